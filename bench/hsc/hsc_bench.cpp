@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "music/hsc_player.h"
+#include "hsc/hsc_player.h"
 #include "music/music.h"
 #include "pc/adlib.h"
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ BENCHMARK(BM_HscTickBusiestRow);
 // through the AdLib ports), with nothing listening.
 void BM_MusicOneEmulatedSecond(benchmark::State& state) {
   std::vector<uint8_t> module = BusiestModule();
-  pc::ResetClock();
-  pc::ClearOplListeners();
+  pc::ResetMachine();
+  pc::DetachHost();
   MusicInit();
   MusicPlay(module.data(), module.size());
   for (auto _ : state) pc::AdvanceTo(pc::Now() + pc::kPsPerSecond);

@@ -21,7 +21,7 @@ struct MemoryStreams {
 };
 MemoryStreams g_streams;
 
-void ReadFromMemory(uint8_t* buffer, uint16_t* count) {
+void ReadFromMemory(void*, uint8_t* buffer, uint16_t* count) {
   const size_t left = g_streams.packed.size() - g_streams.packed_at;
   const size_t n = left < kLzssBlockBytes ? left : kLzssBlockBytes;
   std::memcpy(buffer, g_streams.packed.data() + g_streams.packed_at, n);
@@ -29,7 +29,7 @@ void ReadFromMemory(uint8_t* buffer, uint16_t* count) {
   *count = static_cast<uint16_t>(n);
 }
 
-void CountWritten(const uint8_t* buffer, uint16_t count, uint16_t* written) {
+void CountWritten(void*, const uint8_t* buffer, uint16_t count, uint16_t* written) {
   benchmark::DoNotOptimize(buffer);
   g_streams.unpacked += count;
   *written = count;
@@ -38,11 +38,11 @@ void CountWritten(const uint8_t* buffer, uint16_t count, uint16_t* written) {
 void BM_DecodeTitlePicture(benchmark::State& state) {
   const std::vector<uint8_t> picture = lzss_test::PictureLike(60, 32, 15, 1);
   g_streams.packed = lzss_tool::PackExact(picture, kTitlePackedBytes);
-  LzssInit();
+  LzssInit(lzss_test::kAnySegment);
   for (auto _ : state) {
     g_streams.packed_at = 0;
     g_streams.unpacked = 0;
-    LzssDecode(ReadFromMemory, CountWritten);
+    LzssDecode(ReadFromMemory, CountWritten, nullptr);
     if (g_streams.unpacked != kTitleBytes) state.SkipWithError("wrong output size");
   }
   LzssDone();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "music/opl2.h"
-#include "music/resampler.h"
+#include "host/core/resampler.h"
+#include "opl2/opl2.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ void BM_Opl2NineChannels(benchmark::State& state) {
 BENCHMARK(BM_Opl2NineChannels);
 
 void BM_ResampleTo48k(benchmark::State& state) {
-  auto r = std::make_unique<music::Resampler>();
-  music::ResamplerInit(*r, opl::kOplRateHz, 48'000);
+  auto r = std::make_unique<host::Resampler>();
+  host::ResamplerInit(*r, opl::kOplRateHz, 48'000);
   opl::Opl2 chip;
   KeyNineChannels(chip);
   std::vector<int16_t> in(kBlockSamples);
@@ -62,8 +62,8 @@ void BM_ResampleTo48k(benchmark::State& state) {
   for (auto _ : state) {
     size_t pushed = 0;
     while (pushed < in.size()) {
-      pushed += music::ResamplerPush(*r, in.data() + pushed, in.size() - pushed);
-      while (music::ResamplerPull(*r, out.data(), out.size()) > 0) {
+      pushed += host::ResamplerPush(*r, in.data() + pushed, in.size() - pushed);
+      while (host::ResamplerPull(*r, out.data(), out.size()) > 0) {
       }
     }
     benchmark::DoNotOptimize(out.data());

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
-#include "host/recorder.h"
-#include "host/text_screen.h"
+#include "host/core/png_writer.h"
+#include "host/core/recorder.h"
+#include "host/core/text_screen.h"
 #include "pc/vga.h"
 
 namespace {

@@ -8,12 +8,15 @@
 
 #include "intro/intro.h"
 #include "intro/intro_state.h"
+#include "intro/resources.h"
 #include "lens/lens_scene.h"
 #include "lens/lens_table.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
+#include "pc/host_hooks.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/test_seams.h"
 #include "pc/vga.h"
 
 namespace {
@@ -21,15 +24,11 @@ namespace {
 void BM_LensFrame(benchmark::State& state) {
   BuildLensTable();
   pc::SetPace(pc::Pace::kFrame);
-  pc::ResetClock();
-  pc::ResetVga();
+  pc::ResetMachine();
   pc::SetVideoModeBios(pc::kModeGraphics13h);
   auto back = std::make_unique<FrameBuffer>(), work = std::make_unique<FrameBuffer>();
-  for (auto _ : state) {
-    pc::ResetKeyboard();
-    pc::KeyboardEscAtSample(1);  // one frame a call
-    RunLensScene(*back, *work);
-  }
+  pc::KeyboardEscAtSample(1);  // Esc stays down: one frame a call
+  for (auto _ : state) RunLensScene(*back, *work, WaveTable);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LensFrame);

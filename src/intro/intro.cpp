@@ -6,6 +6,7 @@
 #include "intro/intro_state.h"
 #include "intro/resource_files.h"
 #include "intro/resources.h"
+#include "intro/scratch_files.h"
 #include "intro/scratch_guard.h"
 #include "intro/show.h"
 #include "lens/lens_table.h"
@@ -21,6 +22,11 @@ constexpr char kStartLine[] = "decrunching/initializing..\r\n";
 
 IntroState g_intro{};
 
+uint8_t FileNumber(const char* name) {
+  const ScratchFile* file = FindScratchFile(name);
+  return file ? file->number : 0;
+}
+
 FrameBuffer* AllocateScreen(uint16_t which) {
   void* block = pc::HeapAllocate(sizeof(FrameBuffer));
   if (!block)
@@ -29,20 +35,18 @@ FrameBuffer* AllocateScreen(uint16_t which) {
 }
 
 // Steps 7 and 8: one packed scratch file into its picture file.
-void Unpack(IntroStep step, const char* packed_name, const char* picture_name, bool then_done) {
-  IntroState& s = g_intro;
-  s.step = step;
-  s.packed_name = packed_name;
-  s.picture_name = picture_name;
-  uint16_t error = pc::DosOpenRead(packed_name, &s.packed_file);
-  if (error) IntroFail(error, packed_name, FileOperation::kOpen);
-  error = pc::DosCreate(picture_name, &s.picture_file);
-  if (error) IntroFail(error, picture_name, FileOperation::kCreate);
-  LzssDecode(ReadPackedBlock, WritePictureBlock);
+void Unpack(IntroStep step, ScratchId packed, ScratchId picture, bool then_done) {
+  g_intro.step = step;
+  Unpacking u = {Scratch(packed).name, 0, Scratch(picture).written_as, 0};
+  uint16_t error = pc::DosOpenRead(u.packed_name, &u.packed_file);
+  if (error) IntroFail(error, u.packed_name, FileOperation::kOpen);
+  error = pc::DosCreate(u.picture_name, &u.picture_file);
+  if (error) IntroFail(error, u.picture_name, FileOperation::kCreate);
+  LzssDecode(ReadPackedBlock, WritePictureBlock, &u);
   if (then_done) LzssDone();
-  CloseFile(picture_name, s.picture_file);
-  CloseFile(packed_name, s.packed_file);
-  EraseFile(packed_name);
+  CloseFile(u.picture_name, u.picture_file);
+  CloseFile(u.packed_name, u.packed_file);
+  EraseFile(u.packed_name);
 }
 
 }  // namespace
@@ -57,7 +61,7 @@ void ResetIntro() {
 [[noreturn]] void IntroFail(uint16_t error, const char* file_name, FileOperation operation) {
   const uint16_t offset =
       static_cast<uint16_t>((g_intro.step == IntroStep::kShow ? g_intro.scene << 12 : 0) |
-                            (ScratchFileNumber(file_name) << 8) | static_cast<uint8_t>(operation));
+                            (FileNumber(file_name) << 8) | static_cast<uint8_t>(operation));
   pc::RunError(error, static_cast<uint16_t>(g_intro.step), offset);
 }
 
@@ -81,17 +85,16 @@ void IntroMain() {
   // 5. The resources, never over a file of the user's.
   s.step = IntroStep::kWriteResources;
   CheckScratchNamesFree();
-  WriteResource("TITLE.LZS", kTitlePacked, kTitlePackedSize);
-  WriteResource("DORL.PAL", kPaletteData, kPaletteSize);
-  WriteResource("LINE2.LZS", kStrip1Packed, kStrip1PackedSize);
-  WriteResource("LINE3.PIX", kStrip2Picture, kStripPictureSize);
-  WriteResource("LINE4.PIX", kStrip3Picture, kStripPictureSize);
+  for (size_t i = 0; i < kScratchFileCount; ++i) {
+    const ScratchFile& file = ScratchFiles()[i];
+    if (!file.unpacked) WriteResource(file.written_as, file.bytes, file.size);
+  }
 
   // 6.-8. Unpacking; the decoder's buffers live across both decodes.
   s.step = IntroStep::kDecoderBuffers;
-  LzssInit();
-  Unpack(IntroStep::kUnpackTitle, "title.lzs", "title.pix", false);
-  Unpack(IntroStep::kUnpackStrip, "line2.lzs", "line2.pix", true);
+  LzssInit(static_cast<uint16_t>(s.step));
+  Unpack(IntroStep::kUnpackTitle, ScratchId::kTitlePacked, ScratchId::kTitlePicture, false);
+  Unpack(IntroStep::kUnpackStrip, ScratchId::kStrip1Packed, ScratchId::kStrip1Picture, true);
 
   // 9. The music starts while the start line is still on screen.
   MusicPlay(SongModule, kSongModuleSize);
@@ -102,8 +105,9 @@ void IntroMain() {
 
   // 11. No scratch file is left.
   s.step = IntroStep::kEraseScratchFiles;
-  for (const char* name : {"title.pix", "dorl.pal", "line2.pix", "line3.pix", "line4.pix"})
-    EraseFile(name);
+  for (ScratchId id : {ScratchId::kTitlePicture, ScratchId::kPalette, ScratchId::kStrip1Picture,
+                       ScratchId::kStrip2, ScratchId::kStrip3})
+    EraseFile(Scratch(id).name);
 
   // 12. The end screen; 13. the music stops, cutting its fade short.
   RunEndScreenSlide();

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "intro/error_sites.h"
-#include "pc/dos_files.h"
 #include "video/screen_types.h"
 
 struct TitlePosition {
@@ -18,10 +17,6 @@ struct IntroState {
   TitleColumnImage title_image;
   StripColumnImage strip_image;
   Palette palette;
-  pc::DosHandle packed_file;
-  pc::DosHandle picture_file;
-  const char* packed_name;  // the names of the unpacking's two files
-  const char* picture_name;
   TitlePosition saved_title_pos;
   IntroStep step;  // where a run-time error happens, for its location
   uint8_t scene;

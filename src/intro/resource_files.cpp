@@ -2,18 +2,13 @@
 // outcome; a failure ends the program at once.
 #include "intro/resource_files.h"
 
-#include <strings.h>
-
 #include "intro/intro_state.h"
-#include "pc/dos_files.h"
+#include "lzss/lzss.h"
 
 namespace {
 
 constexpr uint16_t kPaletteTooShort = 100;
 constexpr uint16_t kNotWrittenWhole = 101;
-
-constexpr const char* kScratchNames[] = {"title.lzs", "dorl.pal",  "line2.lzs", "line3.pix",
-                                         "line4.pix", "title.pix", "line2.pix"};
 
 void Check(uint16_t error, const char* name, FileOperation operation) {
   if (error != pc::kDosOk) IntroFail(error, name, operation);
@@ -21,13 +16,7 @@ void Check(uint16_t error, const char* name, FileOperation operation) {
 
 }  // namespace
 
-uint8_t ScratchFileNumber(const char* name) {
-  for (uint8_t i = 0; i < std::size(kScratchNames); ++i)
-    if (strcasecmp(name, kScratchNames[i]) == 0) return static_cast<uint8_t>(i + 1);
-  return 0;
-}
-
-void CloseFile(const char* name, int handle) {
+void CloseFile(const char* name, pc::DosHandle handle) {
   Check(pc::DosClose(handle), name, FileOperation::kClose);
 }
 
@@ -62,13 +51,14 @@ void EraseFile(const char* name) {
   Check(pc::DosErase(name), name, FileOperation::kErase);
 }
 
-void ReadPackedBlock(uint8_t* buffer, uint16_t* count) {
-  constexpr uint16_t kBlockBytes = 8192;
-  Check(pc::DosRead(Intro().packed_file, buffer, kBlockBytes, count), Intro().packed_name,
+void ReadPackedBlock(void* unpacking, uint8_t* buffer, uint16_t* count) {
+  const Unpacking& u = *static_cast<const Unpacking*>(unpacking);
+  Check(pc::DosRead(u.packed_file, buffer, kLzssBlockBytes, count), u.packed_name,
         FileOperation::kRead);
 }
 
-void WritePictureBlock(const uint8_t* buffer, uint16_t count, uint16_t* written) {
-  Check(pc::DosWrite(Intro().picture_file, buffer, count, written), Intro().picture_name,
+void WritePictureBlock(void* unpacking, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  const Unpacking& u = *static_cast<const Unpacking*>(unpacking);
+  Check(pc::DosWrite(u.picture_file, buffer, count, written), u.picture_name,
         FileOperation::kWrite);
 }

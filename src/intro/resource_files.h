@@ -1,11 +1,11 @@
-// The scratch files: resources written out, pictures and the palette read
-// back, files erased, and the decoder's two operations bound to the files of
-// the unpacking in progress.
+// The scratch files' operations: resources written out, pictures and the
+// palette read back, files erased, and the decoder's two operations bound to
+// the two files of an unpacking.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "pc/dos_files.h"
 #include "video/screen_types.h"
 
 // Every failure ends the program with a run-time error.
@@ -16,13 +16,17 @@ void LoadPicture(const char* name, uint8_t* image, uint16_t size);
 // Reads exactly 768 bytes; fewer is run-time error 100.
 void LoadPalette(const char* name, Palette& palette);
 void EraseFile(const char* name);
-
-// The decoder's operations, on Intro().packed_file and Intro().picture_file.
-void ReadPackedBlock(uint8_t* buffer, uint16_t* count);
-void WritePictureBlock(const uint8_t* buffer, uint16_t count, uint16_t* written);
-
 // Closes an open scratch file (checked).
-void CloseFile(const char* name, int handle);
+void CloseFile(const char* name, pc::DosHandle handle);
 
-// The number (1-7) of a scratch name, as error locations show it.
-uint8_t ScratchFileNumber(const char* name);
+// The two files of the unpacking in progress, open together.
+struct Unpacking {
+  const char* packed_name;
+  pc::DosHandle packed_file;
+  const char* picture_name;
+  pc::DosHandle picture_file;
+};
+
+// The decoder's operations; the context is the Unpacking.
+void ReadPackedBlock(void* unpacking, uint8_t* buffer, uint16_t* count);
+void WritePictureBlock(void* unpacking, const uint8_t* buffer, uint16_t count, uint16_t* written);

@@ -1,18 +1,29 @@
-// The resources built into the program (made by tools/resources from the
-// sources in src/intro/resources/ and embedded by the build).
+// The resources built into the program (made by tools/resources and
+// tools/song from the sources in src/intro/resources/ and embedded by the
+// build). Their sizes are stated here only; the build checks each embedded
+// file against them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr size_t kTitlePackedSize = 5'155;   // "TITLE.LZS"
-inline constexpr size_t kPaletteSize = 768;         // "DORL.PAL"
-inline constexpr size_t kStrip1PackedSize = 1'058;  // "LINE2.LZS"
-inline constexpr size_t kStripPictureSize = 6'400;  // "LINE3.PIX", "LINE4.PIX"
-inline constexpr size_t kTitlePictureSize = 19'200;
+#include "lens/lens_scene.h"
+#include "video/screen_types.h"
+
+inline constexpr uint16_t kTitlePackedSize = 5'155;   // "TITLE.LZS"
+inline constexpr uint16_t kPaletteSize = 768;         // "DORL.PAL"
+inline constexpr uint16_t kStrip1PackedSize = 1'058;  // "LINE2.LZS"
+inline constexpr uint16_t kStripPictureSize = 6'400;  // "LINE3.PIX", "LINE4.PIX"
+inline constexpr uint16_t kTitlePictureSize = 19'200;
 inline constexpr size_t kSongModuleSize = 20'019;
 inline constexpr size_t kEndScreenSize = 3'860;
 inline constexpr size_t kWaveTableSize = 256;
+
+static_assert(kPaletteSize == sizeof(Palette));
+static_assert(kStripPictureSize == sizeof(StripColumnImage));
+static_assert(kTitlePictureSize == sizeof(TitleColumnImage));
+static_assert(kEndScreenSize == sizeof(TextScreenImage));
+static_assert(kWaveTableSize == sizeof(LensPath));
 
 extern const uint8_t kTitlePacked[kTitlePackedSize];
 extern const uint8_t kPaletteData[kPaletteSize];

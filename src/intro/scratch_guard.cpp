@@ -1,63 +1,48 @@
 // The check that runs before the first resource is written.
 #include "intro/scratch_guard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "intro/intro_state.h"
-#include "intro/resources.h"
+#include "intro/scratch_files.h"
 #include "lzss/lzss.h"
 #include "pc/dos_files.h"
 
 namespace {
 
-// What the program would leave under each name: the bytes it writes, or for
-// the two unpacked pictures the stream that unpacks to them.
-struct ScratchContent {
-  const char* name;
-  const uint8_t* bytes;
-  size_t size;
-  bool unpacked;
-};
-constexpr ScratchContent kScratchContents[] = {
-    {"title.lzs", kTitlePacked, kTitlePackedSize, false},
-    {"dorl.pal", kPaletteData, kPaletteSize, false},
-    {"line2.lzs", kStrip1Packed, kStrip1PackedSize, false},
-    {"line3.pix", kStrip2Picture, kStripPictureSize, false},
-    {"line4.pix", kStrip3Picture, kStripPictureSize, false},
-    {"title.pix", kTitlePacked, kTitlePackedSize, true},
-    {"line2.pix", kStrip1Packed, kStrip1PackedSize, true},
-};
-
-// In-memory operations for unpacking a resource to compare with a leftover.
+// A packed resource unpacked in memory, to compare with a leftover picture.
 struct MemoryUnpack {
   const uint8_t* packed;
   size_t packed_size;
   size_t packed_at;
   std::vector<uint8_t> picture;
 };
-MemoryUnpack g_unpack;
 
-void ReadFromMemory(uint8_t* buffer, uint16_t* count) {
-  size_t n = std::min<size_t>(8192, g_unpack.packed_size - g_unpack.packed_at);
-  std::memcpy(buffer, g_unpack.packed + g_unpack.packed_at, n);
-  g_unpack.packed_at += n;
+void ReadFromMemory(void* context, uint8_t* buffer, uint16_t* count) {
+  MemoryUnpack& u = *static_cast<MemoryUnpack*>(context);
+  const size_t n = std::min<size_t>(kLzssBlockBytes, u.packed_size - u.packed_at);
+  std::memcpy(buffer, u.packed + u.packed_at, n);
+  u.packed_at += n;
   *count = static_cast<uint16_t>(n);
 }
 
-void WriteToMemory(const uint8_t* buffer, uint16_t count, uint16_t* written) {
-  g_unpack.picture.insert(g_unpack.picture.end(), buffer, buffer + count);
+void WriteToMemory(void* context, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  MemoryUnpack& u = *static_cast<MemoryUnpack*>(context);
+  u.picture.insert(u.picture.end(), buffer, buffer + count);
   *written = count;
 }
 
-std::vector<uint8_t> ExpectedBytes(const ScratchContent& content) {
-  if (!content.unpacked) return {content.bytes, content.bytes + content.size};
-  g_unpack = MemoryUnpack{content.bytes, content.size, 0, {}};
-  LzssInit();
-  LzssDecode(ReadFromMemory, WriteToMemory);
+// What the program would leave under the file's name.
+std::vector<uint8_t> ExpectedBytes(const ScratchFile& file) {
+  if (!file.unpacked) return {file.bytes, file.bytes + file.size};
+  MemoryUnpack u{file.bytes, file.size, 0, {}};
+  LzssInit(static_cast<uint16_t>(IntroStep::kDecoderBuffers));
+  LzssDecode(ReadFromMemory, WriteToMemory, &u);
   LzssDone();
-  return std::move(g_unpack.picture);
+  return std::move(u.picture);
 }
 
 // True when the file under the name holds exactly the expected bytes.
@@ -72,25 +57,26 @@ bool HoldsExactly(pc::DosHandle handle, const std::vector<uint8_t>& expected) {
 }  // namespace
 
 void CheckScratchNamesFree() {
-  for (const ScratchContent& content : kScratchContents) {
+  for (size_t i = 0; i < kScratchFileCount; ++i) {
+    const ScratchFile& file = ScratchFiles()[i];
     pc::DosHandle handle;
-    const uint16_t error = pc::DosOpenRead(content.name, &handle);
+    const uint16_t error = pc::DosOpenRead(file.name, &handle);
     if (error == pc::kDosFileNotFound) continue;
     // A link, a directory or anything but a plain file is refused as access
     // denied; other errors are the disk's own.
     if (error != pc::kDosOk && error != pc::kDosAccessDenied)
-      IntroFail(error, content.name, FileOperation::kOpen);
+      IntroFail(error, file.name, FileOperation::kOpen);
     bool ours = false;
     if (error == pc::kDosOk) {
-      ours = HoldsExactly(handle, ExpectedBytes(content));
+      ours = HoldsExactly(handle, ExpectedBytes(file));
       pc::DosClose(handle);
     }
     if (!ours) {
       std::fprintf(stderr,
                    "intro: \"%s\" in the current directory is not a scratch file of this "
                    "program; it was left untouched. Move it away or run elsewhere.\n",
-                   content.name);
-      IntroFail(pc::kDosAccessDenied, content.name, FileOperation::kForeignFile);
+                   file.name);
+      IntroFail(pc::kDosAccessDenied, file.name, FileOperation::kForeignFile);
     }
   }
 }

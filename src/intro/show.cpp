@@ -5,6 +5,7 @@
 
 #include "intro/intro_state.h"
 #include "intro/resource_files.h"
+#include "intro/resources.h"
 #include "lens/lens_scene.h"
 #include "music/music.h"
 #include "video/blitters.h"
@@ -79,7 +80,7 @@ void RunShow() {
   for (const SceneMove& move : kStripsSlideIn) RunScene(move);
 
   s.scene = kLensScene;
-  RunLensScene(*s.back_screen, *s.work_screen);
+  RunLensScene(*s.back_screen, *s.work_screen, WaveTable);
 
   for (const SceneMove& move : kScenesAfterTheLens) RunScene(move);
   s.scene = kTitleSlideDownScene;
@@ -97,6 +98,6 @@ void RunEndScreenSlide() {
   constexpr int kFrames = 26;
   for (int k = 0; k < kFrames; ++k) {
     WaitRetrace();
-    SlideTextScreen(static_cast<int16_t>(75 - 3 * k), static_cast<int16_t>(26 - k));
+    SlideTextScreen(kEndScreen, static_cast<int16_t>(75 - 3 * k), static_cast<int16_t>(26 - k));
   }
 }

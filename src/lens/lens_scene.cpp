@@ -2,7 +2,6 @@
 // frames.
 #include "lens/lens_scene.h"
 
-#include "intro/resources.h"
 #include "lens/lens_table.h"
 #include "pc/vga.h"
 #include "video/vga_hardware.h"
@@ -15,7 +14,7 @@ constexpr int16_t kLensStartX = 30;
 constexpr uint8_t kWaveStartIndex = 128;
 constexpr int8_t kLensStepX = 2;
 constexpr uint8_t kWaveIndexStep = 3;
-constexpr int kPathTop = 15;     // WaveTable value 0 puts the square's top here
+constexpr int kPathTop = 15;     // path value 0 puts the square's top here
 constexpr int kLeftTurn = 25;    // LensX below this turns the lens round
 constexpr int kRightTurn = 295;  // LensX + 60 above this turns it round
 
@@ -38,7 +37,7 @@ void DrawLens(FrameBuffer& work_screen, uint16_t x, uint16_t y) {
   }
 }
 
-void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen) {
+void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen, const LensPath& path) {
   CopyScreen(DisplayMemory(), back_screen.pixels, kFrameBytes);
   int16_t lens_x = kLensStartX;
   int8_t lens_step = kLensStepX;
@@ -46,7 +45,7 @@ void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen) {
   for (;;) {
     CopyScreen(back_screen.pixels, work_screen.pixels, kFrameBytes);
     DrawLens(work_screen, static_cast<uint16_t>(lens_x),
-             static_cast<uint16_t>(WaveTable[wave_index] + kPathTop));
+             static_cast<uint16_t>(path[wave_index] + kPathTop));
     wave_index = static_cast<uint8_t>(wave_index + kWaveIndexStep);
     lens_x = static_cast<int16_t>(lens_x + lens_step);
     if (lens_x < kLeftTurn || lens_x + kLensSize > kRightTurn)

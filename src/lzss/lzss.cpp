@@ -23,7 +23,6 @@ constexpr uint16_t kFlagsLeftMask = 0xFF00;
 constexpr uint16_t kLiteralFlag = 0x0001;
 
 constexpr uint16_t kHeapOverflowError = 203;
-constexpr uint16_t kDecoderBlocksSite = 0x0006;  // the error's segment; the offset names the block
 constexpr uint16_t kInputBlockNumber = 1;
 constexpr uint16_t kOutputBlockNumber = 2;
 constexpr uint16_t kRingBlockNumber = 3;
@@ -48,13 +47,14 @@ struct LzssState {
   void* spare[kSpareBlockCount];
   LzssReadOp read;
   LzssWriteOp write;
+  void* context;  // handed to both
 };
 LzssState g_lzss{};
 
 // Ends the program when the heap has no room, as the period allocator does.
-void* ObtainBlock(size_t bytes, uint16_t block_number) {
+void* ObtainBlock(size_t bytes, uint16_t error_segment, uint16_t block_number) {
   void* block = pc::HeapAllocate(bytes);
-  if (!block) pc::RunError(kHeapOverflowError, kDecoderBlocksSite, block_number);
+  if (!block) pc::RunError(kHeapOverflowError, error_segment, block_number);
   return block;
 }
 
@@ -66,7 +66,7 @@ bool FetchByte(uint8_t* byte) {
     return true;
   }
   uint16_t count = 0;
-  s.read(s.input, &count);
+  s.read(s.context, s.input, &count);
   // A reader that claims more than the buffer holds gets no read past it.
   s.input_count = count < kBufferBytes ? count : kBufferBytes;
   if (s.input_count == 0) return false;
@@ -77,7 +77,7 @@ bool FetchByte(uint8_t* byte) {
 
 void FlushOutput() {
   uint16_t written = 0;
-  g_lzss.write(g_lzss.output, g_lzss.output_index, &written);
+  g_lzss.write(g_lzss.context, g_lzss.output, g_lzss.output_index, &written);
 }
 
 void EmitByte(uint8_t c) {
@@ -128,20 +128,20 @@ void DecodeLoop() {
 
 }  // namespace
 
-bool LzssInit() {
+bool LzssInit(uint16_t error_segment) {
   LzssState& s = g_lzss;
   if (s.ready) return true;
-  s.input = static_cast<uint8_t*>(ObtainBlock(kBufferBytes, kInputBlockNumber));
-  s.output = static_cast<uint8_t*>(ObtainBlock(kBufferBytes, kOutputBlockNumber));
-  s.ring = static_cast<uint8_t*>(ObtainBlock(kRingBlockBytes, kRingBlockNumber));
+  s.input = static_cast<uint8_t*>(ObtainBlock(kBufferBytes, error_segment, kInputBlockNumber));
+  s.output = static_cast<uint8_t*>(ObtainBlock(kBufferBytes, error_segment, kOutputBlockNumber));
+  s.ring = static_cast<uint8_t*>(ObtainBlock(kRingBlockBytes, error_segment, kRingBlockNumber));
   for (size_t i = 0; i < kSpareBlockCount; ++i)
-    s.spare[i] =
-        ObtainBlock(kSpareBlockBytes[i], static_cast<uint16_t>(kFirstSpareBlockNumber + i));
+    s.spare[i] = ObtainBlock(kSpareBlockBytes[i], error_segment,
+                             static_cast<uint16_t>(kFirstSpareBlockNumber + i));
   s.ready = true;
   return true;
 }
 
-void LzssDecode(LzssReadOp read, LzssWriteOp write) {
+void LzssDecode(LzssReadOp read, LzssWriteOp write, void* context) {
   LzssState& s = g_lzss;
   if (!s.ready || !read || !write) return;
   s.input_index = kBufferBytes;
@@ -150,10 +150,12 @@ void LzssDecode(LzssReadOp read, LzssWriteOp write) {
   std::memset(s.ring, 0, kRingBlockBytes);
   s.read = read;
   s.write = write;
+  s.context = context;
   DecodeLoop();
   FlushOutput();
   s.read = nullptr;
   s.write = nullptr;
+  s.context = nullptr;
 }
 
 void LzssDone() {

@@ -14,25 +14,29 @@
 
 inline constexpr uint16_t kLzssBlockBytes = 8192;
 
+// Both operations get the context that the caller handed to LzssDecode.
+//
 // Puts the next packed bytes, at most kLzssBlockBytes, at the start of buffer
 // and gives back their number in count. 0 ends the input; after it the
 // operation is not called again in that decode.
-using LzssReadOp = void (*)(uint8_t* buffer, uint16_t* count);
+using LzssReadOp = void (*)(void* context, uint8_t* buffer, uint16_t* count);
 
 // Delivers the first count (0 to kLzssBlockBytes) bytes of buffer in order and
 // gives back how many went out; the decoder never looks at that number.
-using LzssWriteOp = void (*)(const uint8_t* buffer, uint16_t count, uint16_t* written);
+using LzssWriteOp = void (*)(void* context, const uint8_t* buffer, uint16_t count,
+                             uint16_t* written);
 
 // Obtains the decoder's six blocks and gives back true. A block that cannot be
-// had ends the program with run-time error 203 at 0006:000n, n = 1..6 the
-// block. While the decoder is ready it obtains nothing and gives back true.
-bool LzssInit();
+// had ends the program with run-time error 203 at error_segment:000n, n = 1..6
+// the block: the caller says where in its running order it stands. While the
+// decoder is ready it obtains nothing and gives back true.
+bool LzssInit(uint16_t error_segment);
 
 // Decodes one whole stream: read until it gives back 0, write once per full
 // block and once more at the end with what is left (perhaps 0). Every decode
 // starts from a zeroed ring. Does nothing, calling neither operation, unless
 // the decoder is ready.
-void LzssDecode(LzssReadOp read, LzssWriteOp write);
+void LzssDecode(LzssReadOp read, LzssWriteOp write, void* context);
 
 // Gives the six blocks back; the decoder is no longer ready. Does nothing
 // unless it is ready.

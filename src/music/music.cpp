@@ -2,10 +2,9 @@
 // timer tick, writing the AdLib card's ports.
 #include "music/music.h"
 
-#include "music/capture.h"
-#include "music/hsc_player.h"
+#include "hsc/hsc_player.h"
 #include "pc/clock.h"
-#include "pc/vga.h"
+#include "pc/port_bus.h"
 
 namespace {
 
@@ -17,6 +16,12 @@ struct MusicState {
   int64_t ticks_played;
 };
 MusicState g_music;
+// The host's, not the kit's: it outlives every MusicInit.
+const MusicObserver* g_observer = nullptr;
+
+void TellTick(int64_t tick) {
+  if (g_observer && g_observer->on_tick) g_observer->on_tick(g_observer->context, tick);
+}
 
 void WriteAdlib(void*, uint8_t reg, uint8_t value) {
   pc::OutPort(pc::kOplIndexPort, reg);
@@ -24,13 +29,13 @@ void WriteAdlib(void*, uint8_t reg, uint8_t value) {
 }
 
 void OnSongLoop(void*) {
-  music::CaptureMarkSongLoop();
+  if (g_observer && g_observer->on_song_loop) g_observer->on_song_loop(g_observer->context);
 }
 
 void OnTimerTick() {
   if (!g_music.playing) return;
   ++g_music.ticks_played;
-  music::CaptureSetTick(g_music.ticks_played);
+  TellTick(g_music.ticks_played);
   if (g_music.fading && g_music.fade_step < hsc::kFadeSteps) {
     ++g_music.fade_step;
     hsc::HscSetAttenuation(g_music.player, hsc::HscFadeAttenuation(g_music.fade_step));
@@ -48,7 +53,7 @@ void MusicInit() {
 void MusicPlay(const uint8_t* module, size_t size) {
   pc::SetTimerHandler(nullptr);
   g_music = MusicState{};
-  music::CaptureSetTick(0);
+  TellTick(0);
   if (!hsc::HscStart(g_music.player, module, size, WriteAdlib, OnSongLoop, nullptr)) return;
   g_music.playing = true;
   // Installed last: the start-up writes take time, and a tick that falls
@@ -65,4 +70,8 @@ void MusicStop() {
   if (!g_music.playing) return;
   g_music.playing = false;
   hsc::HscSilence(g_music.player);
+}
+
+void MusicSetObserver(const MusicObserver* observer) {
+  g_observer = observer;
 }

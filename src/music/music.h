@@ -15,3 +15,17 @@ void MusicPlay(const uint8_t* module, size_t size);
 void MusicFade();
 // Silences the card at once and takes the player off the timer tick.
 void MusicStop();
+
+// What a host that records the music hears from the kit. The program never
+// sets one; the host does before the program runs, and MusicInit keeps it.
+struct MusicObserver {
+  void* context;
+  // The writes that follow belong to tick n: 0 for what MusicPlay writes,
+  // n for the n-th timer tick after it.
+  void (*on_tick)(void* context, int64_t tick);
+  // The start of the tick in which the song first starts over from its first
+  // order entry (the loop point of a capture).
+  void (*on_song_loop)(void* context);
+};
+// nullptr: nobody listens.
+void MusicSetObserver(const MusicObserver* observer);

@@ -2,7 +2,7 @@
 // vertical retrace (where the host takes its frames) and the timer tick.
 #include "pc/clock.h"
 
-#include "pc/clock_events.h"
+#include "pc/devices.h"
 
 namespace pc {
 namespace {
@@ -11,11 +11,9 @@ using Wide = __int128;
 
 struct ClockState {
   EmuTime now = 0;
-  Pace pace = Pace::kMachine;
   int64_t next_retrace = 0;  // frame whose retrace start is the next event
   int64_t next_tick = 1;     // number of the next timer tick
   void (*timer_handler)() = nullptr;
-  void (*pacer)(EmuTime) = nullptr;
   bool in_timer_handler = false;
 };
 ClockState g_clock;
@@ -46,7 +44,7 @@ void FireNextEvent() {
     g_clock.now = retrace;
     ++g_clock.next_retrace;
     OnRetraceStart(retrace);
-    if (g_clock.pacer) g_clock.pacer(retrace);
+    HoldForHost(retrace);
     return;
   }
   g_clock.now = tick;
@@ -60,12 +58,6 @@ void FireNextEvent() {
 
 }  // namespace
 
-void SetPace(Pace pace) {
-  g_clock.pace = pace;
-}
-Pace CurrentPace() {
-  return g_clock.pace;
-}
 EmuTime Now() {
   return g_clock.now;
 }
@@ -123,14 +115,9 @@ int64_t TimerTicksSinceStart() {
 void SetTimerHandler(void (*handler)()) {
   g_clock.timer_handler = handler;
 }
-void SetPacer(void (*hold_until)(EmuTime)) {
-  g_clock.pacer = hold_until;
-}
 
 void ResetClock() {
-  Pace pace = g_clock.pace;
   g_clock = ClockState{};
-  g_clock.pace = pace;
 }
 
 }  // namespace pc

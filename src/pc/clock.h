@@ -25,17 +25,6 @@ inline constexpr int64_t kVgaLinesPerFrame = 449;
 inline constexpr int64_t kVgaRetraceStartLine = 412;
 inline constexpr int64_t kVgaRetraceEndLine = 414;
 
-// How the clock moves.
-// kMachine: the work done advances the clock by what it cost on the period PC;
-//   a frame is recorded at each retrace.
-// kFrame: as kMachine, but WaitRetrace jumps to the end of the next retrace and
-//   frames are recorded only at the system's drawing events.
-// kLive: as kMachine, and the clock is held back to the wall clock.
-enum class Pace { kMachine, kFrame, kLive };
-
-void SetPace(Pace pace);
-Pace CurrentPace();
-
 EmuTime Now();
 
 // Advances the clock by the cost of some work, running every device event
@@ -64,13 +53,7 @@ int64_t TimerTicksSinceStart();
 
 // Installs the timer interrupt handler (nullptr removes it). It runs at each
 // timer tick on the emulated clock, between two pieces of the main flow's work.
+// Part of the machine's state: ResetMachine removes it.
 void SetTimerHandler(void (*handler)());
-
-// Called by the live host to learn how far the emulated clock may run; the
-// clock blocks in Spend until the wall clock allows it. nullptr: never blocks.
-void SetPacer(void (*hold_until)(EmuTime emulated_now));
-
-// Starts the clock and its devices afresh (program start; tests).
-void ResetClock();
 
 }  // namespace pc

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/devices.h"
+#include "pc/test_seams.h"
 
 namespace pc {
 namespace {
@@ -220,6 +221,7 @@ void ResetDos() {
     if (file.fd >= 0) ::close(file.fd);
     file = OpenFile{};
   }
+  g_dos.fault_hook = nullptr;
 }
 
 }  // namespace pc

@@ -5,7 +5,8 @@
 //   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
 //   6 invalid handle, 150 + n device error n (a read-only file system is
 //   refused as access denied, like a read-only file; 150 write-protected disk,
-//   152 drive not ready, 162 general failure).
+//   152 drive not ready, 162 general failure). A fault seam for tests is in
+// pc/test_seams.h.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +34,5 @@ uint16_t DosErase(const char* name);
 
 // Host error number (errno) to DOS error number.
 uint16_t DosErrorFromErrno(int host_errno);
-
-// Test seam: called before each operation with the file's name; a non-zero
-// result is given back as that operation's error, and the operation is not
-// done. For kWrite, a result of kDosShortWrite makes the write store nothing.
-enum class DosOp { kCreate, kOpen, kRead, kWrite, kClose, kErase };
-inline constexpr uint16_t kDosShortWrite = 0xFFFF;
-using DosFaultHook = uint16_t (*)(DosOp op, const char* name);
-void SetDosFaultHook(DosFaultHook hook);
-
-// Closes every open handle (tests).
-void ResetDos();
 
 }  // namespace pc

@@ -2,6 +2,10 @@
 // Esc of unattended runs.
 #include "pc/keyboard.h"
 
+#include "pc/clock.h"
+#include "pc/devices.h"
+#include "pc/test_seams.h"
+
 namespace pc {
 namespace {
 

@@ -1,9 +1,8 @@
-// The keyboard data port (60h): the last byte the keyboard sent.
+// The keyboard data port (60h): the last byte the keyboard sent. The program
+// samples it through pc/port_bus.h; scripted keys are in pc/test_seams.h.
 #pragma once
 
 #include <cstdint>
-
-#include "pc/clock.h"
 
 namespace pc {
 
@@ -13,17 +12,7 @@ inline constexpr uint8_t kScanEnterBreak = 0x9C;  // Enter released: how the pro
 // The byte the keyboard sends now (the live host, from real keys).
 void KeyboardSend(uint8_t scan_code);
 
-// Scripted Esc for unattended runs: Esc goes down at emulated time t.
-void KeyboardScheduleEscAt(EmuTime t);
-// Scripted Esc: the n-th sample of port 60h (n >= 1) and all later ones read 01h.
-void KeyboardEscAtSample(int64_t n);
-// Scripted Esc: Esc goes down `after` emulated time after the first sample.
-void KeyboardEscAfterFirstSample(EmuTime after);
-
-// Port 60h as the program reads it; each call counts as one sample.
-uint8_t KeyboardReadDataPort();
+// How often the program has sampled port 60h since the machine was reset.
 int64_t KeyboardSamples();
-
-void ResetKeyboard();
 
 }  // namespace pc

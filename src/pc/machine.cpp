@@ -10,19 +10,18 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "pc/devices.h"
+#include "pc/test_seams.h"
+
 namespace pc {
 namespace {
 
-constexpr int kMaxExitHooks = 8;
 constexpr int kBreakExitCode = 255;
 
-struct MachineState {
+struct HeapState {
   int allocations_until_failure = 0;  // 0: none fails
-  void (*exit_hooks[kMaxExitHooks])() = {};
-  int exit_hook_count = 0;
-  bool terminating = false;
 };
-MachineState g_machine;
+HeapState g_heap;
 volatile std::sig_atomic_t g_break_requested = 0;
 
 void OnBreakSignal(int) {
@@ -43,7 +42,7 @@ bool ConsoleWrite(const char* bytes, size_t count) {
 }
 
 void* HeapAllocate(size_t bytes) {
-  if (g_machine.allocations_until_failure > 0 && --g_machine.allocations_until_failure == 0)
+  if (g_heap.allocations_until_failure > 0 && --g_heap.allocations_until_failure == 0)
     return nullptr;
   return std::malloc(bytes);
 }
@@ -53,20 +52,15 @@ void HeapFree(void* block) {
 }
 
 void FailAllocationAfter(int n) {
-  g_machine.allocations_until_failure = n;
+  g_heap.allocations_until_failure = n;
 }
 
-void AddExitHook(void (*hook)()) {
-  if (g_machine.exit_hook_count < kMaxExitHooks)
-    g_machine.exit_hooks[g_machine.exit_hook_count++] = hook;
+void ResetHeap() {
+  g_heap = HeapState{};
 }
 
 [[noreturn]] void Terminate(int exit_code) {
-  // A hook that itself ends the program must not run the hooks again.
-  if (!g_machine.terminating) {
-    g_machine.terminating = true;
-    for (int i = g_machine.exit_hook_count - 1; i >= 0; --i) g_machine.exit_hooks[i]();
-  }
+  RunExitHooks();
   std::fflush(nullptr);
   std::_Exit(exit_code);
 }

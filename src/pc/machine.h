@@ -13,13 +13,10 @@ bool ConsoleWrite(const char* bytes, size_t count);
 // The heap. nullptr when the block cannot be had.
 void* HeapAllocate(size_t bytes);
 void HeapFree(void* block);
-// Test seam: the n-th allocation from now on (n >= 1) fails; 0 disarms.
-void FailAllocationAfter(int n);
 
 // Ends the program with the exit code, after the host's exit hooks (recorder,
-// audio) have run in reverse order of registration.
+// audio; pc/host_hooks.h) have run in reverse order of registration.
 [[noreturn]] void Terminate(int exit_code);
-void AddExitHook(void (*hook)());
 
 // The run-time error: "Runtime error NNN at SSSS:OOOO." CR LF on standard
 // output, exit code NNN.
@@ -31,8 +28,10 @@ void RequestBreak();
 void InstallBreakHandlers();
 void CheckBreak();
 
-// Every device at power-on: clock at 0, VGA in text mode, keyboard, AdLib
-// ports and DOS handles (program start; tests). The pace is kept.
+// Every device at power-on: clock at 0 with no timer handler, VGA in text
+// mode with the default palette, keyboard, AdLib card, DOS handles closed,
+// and every test seam disarmed (program start; tests). The one reset of the
+// machine's state; what the host attached (pc/host_hooks.h) stays.
 void ResetMachine();
 
 }  // namespace pc

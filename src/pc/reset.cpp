@@ -1,10 +1,6 @@
 // The whole emulated PC back to power-on.
-#include "pc/adlib.h"
-#include "pc/clock.h"
-#include "pc/dos_files.h"
-#include "pc/keyboard.h"
+#include "pc/devices.h"
 #include "pc/machine.h"
-#include "pc/vga.h"
 
 namespace pc {
 
@@ -14,6 +10,7 @@ void ResetMachine() {
   ResetKeyboard();
   ResetAdlib();
   ResetDos();
+  ResetHeap();
 }
 
 }  // namespace pc

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/adlib.h"
-#include "pc/clock_events.h"
 #include "pc/cost_model.h"
 #include "pc/default_palettes.h"
-#include "pc/keyboard.h"
+#include "pc/devices.h"
+#include "pc/host_hooks.h"
 #include "pc/machine.h"
+#include "pc/port_bus.h"
 
 namespace pc {
 namespace {
@@ -26,7 +26,6 @@ struct VgaState {
   uint8_t dac_read_component = 0;
   // Frame pace: the end of the retrace in which the status bit was last seen set.
   EmuTime retrace_seen = -1;
-  FrameSink sink = nullptr;
 };
 VgaState g_vga;
 
@@ -41,8 +40,7 @@ void ClearText() {
 }
 
 void EmitFrame() {
-  if (!g_vga.sink) return;
-  g_vga.sink(FrameView{Now(), g_vga.mode, g_vga.display, g_vga.text, g_vga.dac.data()});
+  HandFrameToHost(FrameView{Now(), g_vga.mode, g_vga.display, g_vga.text, g_vga.dac.data()});
 }
 
 void EmitFrameInFramePace() {
@@ -149,8 +147,7 @@ void SetVideoModeBios(uint8_t mode) {
   EmitFrameInFramePace();
 }
 
-void OutPort(uint16_t port, uint8_t value) {
-  Spend(kCostPortAccess_ps);
+void VgaOutPort(uint16_t port, uint8_t value) {
   switch (port) {
     case kDacWriteIndexPort:
       g_vga.dac_write_index = value;
@@ -168,19 +165,12 @@ void OutPort(uint16_t port, uint8_t value) {
         if (++g_vga.dac_write_index == 0) EmitFrameInFramePace();
       }
       break;
-    case kOplIndexPort:
-      AdlibWriteIndex(value);
-      break;
-    case kOplDataPort:
-      AdlibWriteData(value);
-      break;
     default:
       break;
   }
 }
 
-uint8_t InPort(uint16_t port) {
-  Spend(kCostPortAccess_ps);
+uint8_t VgaInPort(uint16_t port) {
   switch (port) {
     case kInputStatusPort:
       if (CurrentPace() == Pace::kFrame) return InputStatusInFramePace();
@@ -193,10 +183,6 @@ uint8_t InPort(uint16_t port) {
       }
       return v;
     }
-    case kKeyboardDataPort:
-      return KeyboardReadDataPort();
-    case kOplIndexPort:
-      return AdlibReadStatus();
     default:
       return 0xFF;
   }
@@ -206,14 +192,8 @@ void FrameDrawn() {
   EmitFrameInFramePace();
 }
 
-void SetFrameSink(FrameSink sink) {
-  g_vga.sink = sink;
-}
-
 void ResetVga() {
-  FrameSink sink = g_vga.sink;
   g_vga = VgaState{};
-  g_vga.sink = sink;
   g_vga.mode = kModeText03h;
   ClearText();
   g_vga.dac = DefaultPalette03h();

@@ -1,7 +1,8 @@
-// The emulated VGA card and the keyboard data port: display memory, text
-// memory, the DAC, the input status register, the video BIOS mode set.
-// Accesses through these calls are charged to the clock as the period PC's
-// bus would charge them.
+// The emulated VGA card: display memory, text memory, the DAC and the input
+// status register (their ports are on pc/port_bus.h), the video BIOS mode
+// set. Accesses through these calls are charged to the clock as the period
+// PC's bus would charge them. Each frame the card shows goes to the host's
+// frame sink (pc/host_hooks.h).
 #pragma once
 
 #include <cstddef>
@@ -25,15 +26,6 @@ inline constexpr uint8_t kModeText03h = 0x03;
 inline constexpr uint8_t kTextBlankChar = 0x20;
 inline constexpr uint8_t kTextBlankAttribute = 0x07;
 
-inline constexpr uint16_t kKeyboardDataPort = 0x60;
-inline constexpr uint16_t kOplIndexPort = 0x388;
-inline constexpr uint16_t kOplDataPort = 0x389;
-inline constexpr uint16_t kDacReadIndexPort = 0x3C7;
-inline constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-inline constexpr uint16_t kDacDataPort = 0x3C9;
-inline constexpr uint16_t kInputStatusPort = 0x3DA;
-inline constexpr uint8_t kRetraceBit = 0x08;
-
 // A000:0000, 64,000 bytes, and B800:0000, 4,000 bytes. Plain pointers for
 // reading the picture; writes by the program go through the calls below.
 uint8_t* DisplayMemory();
@@ -56,29 +48,11 @@ void SpendLoopSteps(uint32_t steps);
 void SetVideoModeBios(uint8_t mode);
 uint8_t VideoMode();
 
-void OutPort(uint16_t port, uint8_t value);
-uint8_t InPort(uint16_t port);
-
 // The 256 DAC entries as red, green, blue (0-63 each), for the recorder.
 const uint8_t* DacContents();
 
 // The system tells the platform that one drawing call of a scene is complete.
 // On the period PC this is nothing; in frame pace the recorder takes a frame.
 void FrameDrawn();
-
-// What the screen shows, handed to the host's frame sink.
-struct FrameView {
-  EmuTime time;
-  uint8_t mode;            // kModeGraphics13h or kModeText03h
-  const uint8_t* display;  // kDisplayBytes
-  const uint8_t* text;     // kTextBytes
-  const uint8_t* dac;      // kDacBytes, 6-bit components
-};
-using FrameSink = void (*)(const FrameView& frame);
-void SetFrameSink(FrameSink sink);
-
-// Resets the card to power-on state: text mode 03h, blank text screen,
-// default palette (program start; tests).
-void ResetVga();
 
 }  // namespace pc

@@ -3,7 +3,6 @@
 // their cost does not depend on how much is clipped.
 #include "video/blitters.h"
 
-#include "intro/resources.h"
 #include "pc/vga.h"
 #include "video/vga_hardware.h"
 
@@ -40,7 +39,7 @@ void DrawStrip(const StripColumnImage& image, int16_t x, int16_t y) {
   pc::FrameDrawn();
 }
 
-void SlideTextScreen(int16_t x, int16_t y) {
+void SlideTextScreen(const TextScreenImage& image, int16_t x, int16_t y) {
   for (int r = 0; r < kTextScreenImageRows; ++r) {
     for (int c = 0; c < kTextScreenImageColumns; ++c) {
       pc::SpendLoopSteps(1);
@@ -48,8 +47,8 @@ void SlideTextScreen(int16_t x, int16_t y) {
       if (row < 0 || row >= pc::kTextRows || column < 0 || column >= pc::kTextColumns) continue;
       const int from = (r * kTextScreenImageColumns + c) * 2;
       const int to = (row * pc::kTextColumns + column) * 2;
-      PutTextByte(to, kEndScreen[from]);
-      PutTextByte(to + 1, kEndScreen[from + 1]);
+      PutTextByte(to, image[from]);
+      PutTextByte(to + 1, image[from + 1]);
     }
   }
   pc::FrameDrawn();

@@ -12,6 +12,6 @@
 void DrawTitle(const TitleColumnImage& image, int16_t x, int16_t y);
 void DrawStrip(const StripColumnImage& image, int16_t x, int16_t y);
 
-// The end screen's cell (r, c) lands on text row y + r, column x + c; cells
-// off the 80×25 screen are not drawn.
-void SlideTextScreen(int16_t x, int16_t y);
+// The image's cell (r, c) lands on text row y + r, column x + c; cells off
+// the 80×25 screen are not drawn.
+void SlideTextScreen(const TextScreenImage& image, int16_t x, int16_t y);

@@ -1,4 +1,4 @@
-// The picture types shared by the whole program.
+// The picture types that the drawing operations take.
 #pragma once
 
 #include <array>
@@ -31,7 +31,11 @@ using StripColumnImage = ColumnImage<20>;
 static_assert(sizeof(TitleColumnImage) == 19'200);
 static_assert(sizeof(StripColumnImage) == 6'400);
 
-// The end screen: rows of 80 cells, each a character (code page 437) and an
-// attribute; 24 rows shown, stored with 10 more blank cells.
+// A text screen to slide in: rows of 80 cells, each a character (code page
+// 437) and an attribute; 24 rows shown, stored with 10 more blank cells that
+// are never shown.
 inline constexpr int kTextScreenImageRows = 24;
 inline constexpr int kTextScreenImageColumns = 80;
+inline constexpr size_t kTextScreenImageBytes = 3'860;
+using TextScreenImage = uint8_t[kTextScreenImageBytes];
+static_assert(kTextScreenImageBytes >= kTextScreenImageRows * kTextScreenImageColumns * 2);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "pc/port_bus.h"
 #include "pc/vga.h"
 
 inline constexpr uint8_t kMode13h = pc::kModeGraphics13h;

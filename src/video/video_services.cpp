@@ -1,6 +1,7 @@
 // WaitRetrace busy-waits on the input status bit; CopyScreen is one string move.
 #include "video/video_services.h"
 
+#include "pc/port_bus.h"
 #include "pc/vga.h"
 #include "video/vga_hardware.h"
 

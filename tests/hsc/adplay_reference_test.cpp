@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "host/core/capture.h"
 #include "hsc_module_builder.h"
-#include "music/capture.h"
 #include "music/music.h"
-#include "music/opl2.h"
+#include "opl2/opl2.h"
 #include "pc/adlib.h"
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -170,16 +172,16 @@ class AdplayReference : public testing::Test {
     return Features(WavSamples(wav));
   }
   // Our kit plays the song for kSeconds with the given captures.
-  TickFeatures Ours(const music::CaptureOptions& options) {
-    pc::ResetClock();
-    pc::ClearOplListeners();
+  TickFeatures Ours(const host::CaptureOptions& options) {
+    pc::ResetMachine();
+    pc::DetachHost();
     MusicInit();
-    EXPECT_TRUE(music::StartCapture(options));
+    EXPECT_TRUE(host::StartCapture(options));
     MusicPlay(song.data(), song.size());
     pc::AdvanceTo(static_cast<pc::EmuTime>(kSeconds * pc::kPsPerSecond));
     MusicStop();
-    music::FinishCapture();
-    pc::ClearOplListeners();
+    host::FinishCapture();
+    pc::DetachHost();
     return Features(WavSamples(options.wav_path));
   }
 

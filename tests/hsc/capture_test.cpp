@@ -1,6 +1,6 @@
 // The capture files: each one, read back, holds exactly the writes the card
 // received, at their emulated times, behind a well-formed header.
-#include "music/capture.h"
+#include "host/core/capture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +16,8 @@
 #include "music/music.h"
 #include "pc/adlib.h"
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -64,13 +66,13 @@ class Capture : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     options = {dir + "/out.wav", dir + "/out.txt", dir + "/out.vgm", dir + "/out.dro"};
-    pc::ResetClock();
-    pc::ClearOplListeners();
-    pc::AddOplListener(Record, this);
+    pc::ResetMachine();
+    pc::DetachHost();
+    ASSERT_TRUE(pc::AddOplListener(Record, this));
     MusicInit();
   }
   void TearDown() override {
-    pc::ClearOplListeners();
+    pc::DetachHost();
     for (const std::string* p :
          {&options.wav_path, &options.opl_log_path, &options.vgm_path, &options.dro_path})
       std::remove(p->c_str());
@@ -82,13 +84,13 @@ class Capture : public testing::Test {
   // Plays the looping song for `seconds` with every capture on.
   void RecordSong(double seconds) {
     song = LoopingSong();
-    ASSERT_TRUE(music::StartCapture(options));
+    ASSERT_TRUE(host::StartCapture(options));
     pc::AdvanceTo(1'000'000'000);  // 1 ms in, so the start is not at time 0
     MusicPlay(song.data(), song.size());
     pc::AdvanceTo(static_cast<pc::EmuTime>(seconds * pc::kPsPerSecond));
     MusicStop();
     end_time = pc::Now();
-    music::FinishCapture();
+    host::FinishCapture();
   }
   std::vector<RegWrite> SeenWrites() const {
     std::vector<RegWrite> out;
@@ -97,7 +99,7 @@ class Capture : public testing::Test {
   }
 
   std::string dir;
-  music::CaptureOptions options;
+  host::CaptureOptions options;
   std::vector<uint8_t> song;
   std::vector<TimedWrite> seen;
   pc::EmuTime end_time = 0;
@@ -281,12 +283,12 @@ TEST_F(Capture, ExistingFileIsAnErrorAndNothingIsLeftBehind) {
     std::ofstream keep(options.dro_path);
     keep << "keep";
   }
-  EXPECT_FALSE(music::StartCapture(options));
+  EXPECT_FALSE(host::StartCapture(options));
   EXPECT_EQ(ReadBytes(options.dro_path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   for (const std::string* p : {&options.wav_path, &options.opl_log_path, &options.vgm_path})
     EXPECT_NE(access(p->c_str(), F_OK), 0) << *p;
   // Nothing is recording: a later run is unaffected.
-  music::FinishCapture();
+  host::FinishCapture();
   std::remove(options.dro_path.c_str());
   RecordSong(0.2);
   EXPECT_GT(ReadBytes(options.dro_path).size(), 26u);
@@ -294,7 +296,7 @@ TEST_F(Capture, ExistingFileIsAnErrorAndNothingIsLeftBehind) {
 
 TEST_F(Capture, UncreatableFileIsAnError) {
   options = {dir + "/missing/out.wav", "", "", ""};
-  EXPECT_FALSE(music::StartCapture(options));
+  EXPECT_FALSE(host::StartCapture(options));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "music/hsc_player.h"
+#include "hsc/hsc_player.h"
 
 namespace hsc_fuzz {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "music/hsc_player.h"
+#include "hsc/hsc_player.h"
 
 namespace hsc_test {
 

@@ -1,5 +1,5 @@
 // The replay core's register writes for small hand-made modules.
-#include "music/hsc_player.h"
+#include "hsc/hsc_player.h"
 
 #include <gtest/gtest.h>
 

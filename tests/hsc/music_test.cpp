@@ -10,6 +10,8 @@
 #include "hsc_module_builder.h"
 #include "pc/adlib.h"
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -26,14 +28,14 @@ struct CardWrite {
 class MusicOnThePc : public testing::Test {
  protected:
   void SetUp() override {
-    pc::ResetClock();
-    pc::ClearOplListeners();
-    pc::AddOplListener(Record, this);
+    pc::ResetMachine();
+    pc::DetachHost();
+    ASSERT_TRUE(pc::AddOplListener(Record, this));
     MusicInit();
   }
   void TearDown() override {
     MusicStop();
-    pc::ClearOplListeners();
+    pc::DetachHost();
   }
   static void Record(void* self, pc::EmuTime time, uint8_t reg, uint8_t value) {
     static_cast<MusicOnThePc*>(self)->writes.push_back(

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "pc/dos_files.h"
+#include "pc/host_hooks.h"
 #include "pc/machine.h"
+#include "pc/test_seams.h"
 #include "pc/vga.h"
 #include "run_fixture.h"
 
@@ -73,7 +75,7 @@ TEST_P(FailuresTest, EndsWithItsMessageAndExitCode) {
         PrepareMachine(pc::Pace::kFrame, 1);
         pc::SetDosFaultHook(c.hook);
         pc::FailAllocationAfter(c.fail_allocation);
-        pc::AddExitHook(KeepModeAtExit);
+        if (!pc::AddExitHook(KeepModeAtExit)) std::abort();
         RunToTheEnd();
       },
       ::testing::ExitedWithCode(code), "");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos_files.h"
+#include "pc/test_seams.h"
 #include "reference_show.h"
 #include "run_fixture.h"
 

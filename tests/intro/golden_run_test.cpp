@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "music/capture.h"
+#include "host/core/capture.h"
+#include "pc/host_hooks.h"
 #include "run_fixture.h"
 
 namespace {
@@ -33,11 +34,11 @@ TEST_F(GoldenRunTest, FramesAndMusicMatchTheGoldenFile) {
   const std::string wav = dir_.string() + ".wav";
   std::remove(wav.c_str());
   PrepareMachine(pc::Pace::kFrame, 300);
-  music::CaptureOptions capture;
+  host::CaptureOptions capture;
   capture.wav_path = wav;
-  ASSERT_TRUE(music::StartCapture(capture));
+  ASSERT_TRUE(host::StartCapture(capture));
   RunToTheEnd();
-  music::FinishCapture();
+  host::FinishCapture();
 
   std::ostringstream actual;
   for (size_t i = 0; i < Frames().size(); ++i) {

@@ -11,7 +11,7 @@
 namespace {
 
 std::vector<uint8_t> Unpack(const uint8_t* data, size_t size) {
-  LzssInit();
+  LzssInit(lzss_test::kAnySegment);
   std::vector<uint8_t> picture = lzss_test::Decode({data, size}).output;
   LzssDone();
   return picture;

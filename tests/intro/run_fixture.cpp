@@ -9,8 +9,10 @@
 #include "intro/intro_state.h"
 #include "pc/adlib.h"
 #include "pc/dos_files.h"
+#include "pc/host_hooks.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/test_seams.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +48,8 @@ void RunFixture::TearDown() {
   pc::SetFrameSink(nullptr);
   pc::SetDosFaultHook(nullptr);
   pc::SetTimerHandler(nullptr);
-  pc::ClearOplListeners();
-  pc::ResetDos();
+  pc::DetachHost();
+  pc::ResetMachine();
   pc::SetPace(pc::Pace::kMachine);
   fs::current_path(old_dir_);
   fs::remove_all(dir_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
 #include "pc/vga.h"
 
 struct RecordedFrame {

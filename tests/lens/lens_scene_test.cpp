@@ -12,7 +12,10 @@
 #include "intro/resources.h"
 #include "lens/lens_table.h"
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/test_seams.h"
 #include "pc/vga.h"
 
 namespace {
@@ -48,9 +51,7 @@ class LensSceneTest : public ::testing::Test {
   void SetUp() override {
     BuildLensTable();
     pc::SetPace(pc::Pace::kFrame);
-    pc::ResetClock();
-    pc::ResetVga();
-    pc::ResetKeyboard();
+    pc::ResetMachine();
     pc::SetVideoModeBios(pc::kModeGraphics13h);
     picture_ = RandomPicture();
     std::copy(picture_.pixels, picture_.pixels + 64'000, pc::DisplayMemory());
@@ -77,7 +78,7 @@ TEST_F(LensSceneTest, DrawLensEqualsReadingFromTheUntouchedPicture) {
 
 TEST_F(LensSceneTest, FramesFollowThePathAndTurnAtTheStatedFrames) {
   pc::KeyboardEscAtSample(214);
-  RunLensScene(*back_, *work_);
+  RunLensScene(*back_, *work_, WaveTable);
   ASSERT_EQ(g_shown.size(), 214u);  // Esc seen at the 214th sample: 214 frames shown
   struct Expected {
     int frame, x;
@@ -92,7 +93,7 @@ TEST_F(LensSceneTest, FramesFollowThePathAndTurnAtTheStatedFrames) {
 
 TEST_F(LensSceneTest, EscHeldBeforeTheSceneShowsExactlyOneFrame) {
   pc::KeyboardSend(pc::kScanEscMake);
-  RunLensScene(*back_, *work_);
+  RunLensScene(*back_, *work_, WaveTable);
   ASSERT_EQ(g_shown.size(), 1u);
   EXPECT_EQ(std::memcmp(g_shown[0].pixels, LensOver(picture_, 30, 15).pixels, 64'000), 0);
 }
@@ -100,15 +101,15 @@ TEST_F(LensSceneTest, EscHeldBeforeTheSceneShowsExactlyOneFrame) {
 TEST_F(LensSceneTest, EscReleasedBetweenSamplesDoesNotEndTheScene) {
   pc::KeyboardSend(0x81);
   pc::KeyboardEscAtSample(5);
-  RunLensScene(*back_, *work_);
+  RunLensScene(*back_, *work_, WaveTable);
   EXPECT_EQ(g_shown.size(), 5u);
 }
 
 TEST_F(LensSceneTest, OnThePeriodMachineTheLensRunsAtAboutSeventyFramesASecond) {
   pc::SetPace(pc::Pace::kMachine);
-  pc::ResetClock();
+  pc::ResetMachine();
   pc::KeyboardEscAtSample(700);
-  RunLensScene(*back_, *work_);
+  RunLensScene(*back_, *work_, WaveTable);
   const double frames_per_second = 700.0 * pc::kPsPerSecond / static_cast<double>(pc::Now());
   EXPECT_NEAR(frames_per_second, 70.0, 3.0);
 }

@@ -1,5 +1,5 @@
 // OPL writes placed at their own sample of the live sound.
-#include "host/live_sound.h"
+#include "host/core/live_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST_F(LiveSoundTest, AWriteSoundsAtItsTimePlusTheLatency) {
     const std::vector<int16_t> out = Render(kDeviceRateHz / 2, c.buffer);
     const int64_t expected = (c.key_on + kLiveSoundLatency_ps) * kDeviceRateHz / pc::kPsPerSecond;
     const int64_t first = FirstSound(out);
-    EXPECT_GE(first, expected - music::kResamplerDelayInputSamples) << c.key_on;
-    EXPECT_LE(first, expected + 2 * music::kResamplerDelayInputSamples) << c.key_on;
+    EXPECT_GE(first, expected - host::kResamplerDelayInputSamples) << c.key_on;
+    EXPECT_LE(first, expected + 2 * host::kResamplerDelayInputSamples) << c.key_on;
     EXPECT_EQ(sound_->late_writes, 0);
   }
 }
@@ -74,7 +74,7 @@ TEST_F(LiveSoundTest, AWriteThatArrivesLateGoesInAtOnceAndIsCounted) {
   Push(*queue_, 10 * kMs, 0xB0, kKeyOnBlock4);  // due at 25 ms, long gone
   const std::vector<int16_t> out = Render(kDeviceRateHz / 10);
   EXPECT_GE(FirstSound(out), 0);
-  EXPECT_LE(FirstSound(out), 2 * music::kResamplerDelayInputSamples);
+  EXPECT_LE(FirstSound(out), 2 * host::kResamplerDelayInputSamples);
   EXPECT_EQ(sound_->late_writes, 1);
 }
 

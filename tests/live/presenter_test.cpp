@@ -1,5 +1,5 @@
 // Which emulated frame the window shows at a refresh of the real display.
-#include "host/presenter.h"
+#include "host/core/presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,12 @@
 #include "lzss/lzss_encoder.h"
 #include "lzss_test_support.h"
 #include "pc/machine.h"
+#include "pc/test_seams.h"
 
 namespace {
+
+// Where the decoder's caller says it stands, for a failed allocation.
+constexpr uint16_t kCallersSegment = 0x1A2B;
 
 using lzss_test::Decode;
 using lzss_test::DecodeRun;
@@ -25,7 +29,7 @@ class LzssDecoderTest : public ::testing::Test {
   void SetUp() override {
     LzssDone();
     pc::FailAllocationAfter(0);
-    ASSERT_TRUE(LzssInit());
+    ASSERT_TRUE(LzssInit(kCallersSegment));
   }
   void TearDown() override { LzssDone(); }
 };
@@ -158,7 +162,7 @@ TEST_F(LzssDecoderTest, TwoDecodesShareNothing) {
 }
 
 // A reader that claims more than the buffer holds: nothing past it is read.
-void OverclaimingRead(uint8_t* buffer, uint16_t* count) {
+void OverclaimingRead(void*, uint8_t* buffer, uint16_t* count) {
   static bool given = false;
   given = !given;
   if (!given) {
@@ -169,14 +173,14 @@ void OverclaimingRead(uint8_t* buffer, uint16_t* count) {
   *count = 0xFFFF;
 }
 Bytes g_overclaimed_output;
-void CollectWrite(const uint8_t* buffer, uint16_t count, uint16_t* written) {
+void CollectWrite(void*, const uint8_t* buffer, uint16_t count, uint16_t* written) {
   g_overclaimed_output.insert(g_overclaimed_output.end(), buffer, buffer + count);
   *written = count;
 }
 
 TEST_F(LzssDecoderTest, ReadsNothingPastTheInputBuffer) {
   g_overclaimed_output.clear();
-  LzssDecode(OverclaimingRead, CollectWrite);
+  LzssDecode(OverclaimingRead, CollectWrite, nullptr);
   // 8192 bytes of 0xFF: 910 groups of a flag and eight literals, then a flag
   // and one literal.
   EXPECT_EQ(g_overclaimed_output, Bytes(910 * 8 + 1, 0xFF));
@@ -192,7 +196,7 @@ TEST_F(LzssDecoderTest, DoesNothingWhenNotReady) {
 
 TEST_F(LzssDecoderTest, InitWhileReadyObtainsNothing) {
   pc::FailAllocationAfter(1);
-  EXPECT_TRUE(LzssInit());
+  EXPECT_TRUE(LzssInit(kCallersSegment));
   pc::FailAllocationAfter(0);
   EXPECT_EQ(Decode(StreamBuilder().Literal(5).Bytes()).output, Bytes{5});
 }
@@ -206,10 +210,10 @@ TEST_P(LzssBlockFailureTest, EndsWithRunErrorNamingTheBlock) {
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
         pc::FailAllocationAfter(block);
-        LzssInit();
+        LzssInit(kCallersSegment);
       },
       ::testing::ExitedWithCode(203),
-      "^Runtime error 203 at 0006:000" + std::to_string(block) + "\\.");
+      "^Runtime error 203 at 1A2B:000" + std::to_string(block) + "\\.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, LzssBlockFailureTest, ::testing::Range(1, 7));

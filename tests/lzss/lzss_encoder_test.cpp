@@ -13,6 +13,7 @@
 #include "lzss/lzss.h"
 #include "lzss_test_support.h"
 #include "pc/machine.h"
+#include "pc/test_seams.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class LzssEncoderTest : public ::testing::TestWithParam<DataCase> {
   void SetUp() override {
     LzssDone();
     pc::FailAllocationAfter(0);
-    ASSERT_TRUE(LzssInit());
+    ASSERT_TRUE(LzssInit(lzss_test::kAnySegment));
   }
   void TearDown() override { LzssDone(); }
 

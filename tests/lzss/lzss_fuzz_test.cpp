@@ -9,6 +9,7 @@
 #include "lzss/lzss.h"
 #include "lzss_test_support.h"
 #include "pc/machine.h"
+#include "pc/test_seams.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr size_t kMostOutputPerInputByte = 9;  // a two-byte reference of 18
 TEST(LzssFuzz, RandomStreamsDecodeAsTheObviousDecoderDoes) {
   LzssDone();
   pc::FailAllocationAfter(0);
-  ASSERT_TRUE(LzssInit());
+  ASSERT_TRUE(LzssInit(lzss_test::kAnySegment));
   std::mt19937 generator(20'497);
   const size_t bytes_per_read_choices[] = {1, 7, 4096, 8192};
   for (int round = 0; round < 300; ++round) {

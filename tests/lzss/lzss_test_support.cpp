@@ -15,10 +15,9 @@ struct Recorder {
   size_t bytes_per_read;
   DecodeRun run;
 };
-Recorder g_recorder;
 
-void RecordingRead(uint8_t* buffer, uint16_t* count) {
-  Recorder& r = g_recorder;
+void RecordingRead(void* recorder, uint8_t* buffer, uint16_t* count) {
+  Recorder& r = *static_cast<Recorder*>(recorder);
   const size_t n = std::min({r.bytes_per_read, r.stream.size() - r.at, size_t{kLzssBlockBytes}});
   if (n > 0) std::memcpy(buffer, r.stream.data() + r.at, n);
   r.at += n;
@@ -26,9 +25,10 @@ void RecordingRead(uint8_t* buffer, uint16_t* count) {
   r.run.read_counts.push_back(*count);
 }
 
-void RecordingWrite(const uint8_t* buffer, uint16_t count, uint16_t* written) {
-  g_recorder.run.output.insert(g_recorder.run.output.end(), buffer, buffer + count);
-  g_recorder.run.write_counts.push_back(count);
+void RecordingWrite(void* recorder, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  Recorder& r = *static_cast<Recorder*>(recorder);
+  r.run.output.insert(r.run.output.end(), buffer, buffer + count);
+  r.run.write_counts.push_back(count);
   *written = count;
 }
 
@@ -63,9 +63,9 @@ StreamBuilder& StreamBuilder::Reference(unsigned source, unsigned length) {
 }
 
 DecodeRun Decode(std::span<const uint8_t> stream, size_t bytes_per_read) {
-  g_recorder = Recorder{stream, 0, bytes_per_read, {}};
-  LzssDecode(RecordingRead, RecordingWrite);
-  return std::move(g_recorder.run);
+  Recorder recorder{stream, 0, bytes_per_read, {}};
+  LzssDecode(RecordingRead, RecordingWrite, &recorder);
+  return std::move(recorder.run);
 }
 
 ObviousResult ObviousDecode(std::span<const uint8_t> stream) {

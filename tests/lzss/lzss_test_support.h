@@ -9,6 +9,9 @@
 
 namespace lzss_test {
 
+// A segment for the error location of LzssInit, where a test needs none.
+inline constexpr uint16_t kAnySegment = 0x0006;
+
 // Builds a stream item by item; flag bits behind the last item stay 0.
 class StreamBuilder {
  public:

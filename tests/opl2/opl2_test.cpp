@@ -1,6 +1,6 @@
 // The synthesizer against the YM3812's published figures: pitch, envelope
 // times, waveform shapes, levels, LFO depths, and key-on behaviour.
-#include "music/opl2.h"
+#include "opl2/opl2.h"
 
 #include <gtest/gtest.h>
 

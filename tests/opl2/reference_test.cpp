@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "music/opl2.h"
+#include "hsc/hsc_format.h"
+#include "opl2/opl2.h"
 #include "signal_measures.h"
 
 namespace {
@@ -23,10 +24,10 @@ constexpr double kTickHz = 18.2;  // the tick rate adplay's HSC player asks for
 constexpr int kChannels = 9;
 constexpr int kSlotOffset[kChannels] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
 constexpr int kNoteFnum[12] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
-constexpr int kHscInstrumentBytes = 12;
-constexpr int kHscOrderOffset = 1536;
-constexpr int kHscPatternOffset = 1587;
-constexpr int kHscPatternBytes = 1152;
+constexpr int kHscInstrumentBytes = static_cast<int>(hsc::kInstrumentBytes);
+constexpr int kHscOrderOffset = static_cast<int>(hsc::kOrderListOffset);
+constexpr int kHscPatternOffset = static_cast<int>(hsc::kPatternsOffset);
+constexpr int kHscPatternBytes = static_cast<int>(hsc::kPatternBytes);
 constexpr int kSpeedTicks = 4;  // effect F3h
 constexpr uint8_t kInstrumentSetNote = 0x80;
 constexpr uint8_t kKeyOffNote = 0x7F;

@@ -1,6 +1,6 @@
 // The resampler: tones keep their frequency and level, tones above the new
 // Nyquist frequency do not fold back, and chunking never changes the output.
-#include "music/resampler.h"
+#include "host/core/resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "music/opl2.h"
+#include "opl2/opl2.h"
 #include "signal_measures.h"
 
 namespace {
@@ -25,15 +25,15 @@ std::vector<int16_t> Tone(double hz, double rate_hz, size_t count) {
 }
 
 // Pushes `in` through in chunks of `push_chunk`, pulling `pull_chunk` at a time.
-std::vector<int16_t> Convert(music::Resampler& r, const std::vector<int16_t>& in, size_t push_chunk,
+std::vector<int16_t> Convert(host::Resampler& r, const std::vector<int16_t>& in, size_t push_chunk,
                              size_t pull_chunk) {
   std::vector<int16_t> out;
   std::vector<int16_t> block(pull_chunk);
   size_t pushed = 0;
   while (pushed < in.size()) {
-    pushed += music::ResamplerPush(r, in.data() + pushed, std::min(push_chunk, in.size() - pushed));
+    pushed += host::ResamplerPush(r, in.data() + pushed, std::min(push_chunk, in.size() - pushed));
     size_t got;
-    while ((got = music::ResamplerPull(r, block.data(), block.size())) > 0) {
+    while ((got = host::ResamplerPull(r, block.data(), block.size())) > 0) {
       out.insert(out.end(), block.begin(), block.begin() + got);
     }
   }
@@ -49,8 +49,8 @@ class ResamplerToneTest : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(ResamplerToneTest, PassbandToneKeepsFrequencyAndLevel) {
   const ToneCase& c = GetParam();
-  auto r = std::make_unique<music::Resampler>();
-  ASSERT_TRUE(music::ResamplerInit(*r, opl::kOplRateHz, c.output_rate_hz));
+  auto r = std::make_unique<host::Resampler>();
+  ASSERT_TRUE(host::ResamplerInit(*r, opl::kOplRateHz, c.output_rate_hz));
   const std::vector<int16_t> out =
       Convert(*r, Tone(c.tone_hz, opl::kOplRateHz, opl::kOplRateHz), 1000, 512);
   ASSERT_GT(out.size(), static_cast<size_t>(c.output_rate_hz / 2));
@@ -70,8 +70,8 @@ class ResamplerAliasTest : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(ResamplerAliasTest, ToneAboveTheNewNyquistIsRemoved) {
   const ToneCase& c = GetParam();
-  auto r = std::make_unique<music::Resampler>();
-  ASSERT_TRUE(music::ResamplerInit(*r, opl::kOplRateHz, c.output_rate_hz));
+  auto r = std::make_unique<host::Resampler>();
+  ASSERT_TRUE(host::ResamplerInit(*r, opl::kOplRateHz, c.output_rate_hz));
   const std::vector<int16_t> out =
       Convert(*r, Tone(c.tone_hz, opl::kOplRateHz, opl::kOplRateHz / 2), 4096, 4096);
   // Everything left is alias or rounding: at least 80 dB below the tone.
@@ -85,28 +85,28 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResamplerAliasTest,
 TEST(Resampler, ChunkingDoesNotChangeTheOutput) {
   std::vector<int16_t> in = Tone(3'000.0, opl::kOplRateHz, 30'000);
   for (size_t i = 0; i < in.size(); i += 97) in[i] = static_cast<int16_t>(i * 31);  // clicks
-  auto whole = std::make_unique<music::Resampler>();
-  auto bits = std::make_unique<music::Resampler>();
-  ASSERT_TRUE(music::ResamplerInit(*whole, opl::kOplRateHz, 48'000));
-  ASSERT_TRUE(music::ResamplerInit(*bits, opl::kOplRateHz, 48'000));
+  auto whole = std::make_unique<host::Resampler>();
+  auto bits = std::make_unique<host::Resampler>();
+  ASSERT_TRUE(host::ResamplerInit(*whole, opl::kOplRateHz, 48'000));
+  ASSERT_TRUE(host::ResamplerInit(*bits, opl::kOplRateHz, 48'000));
   const std::vector<int16_t> a = Convert(*whole, in, 4096, 4096);
   const std::vector<int16_t> b = Convert(*bits, in, 7, 3);
   EXPECT_EQ(a, b);
   // The ratio is exact: 30,000 in gives 30,000 x 48,000 / 49,716 out, less
   // the half kernel still waiting for input.
   const double expected = 30'000.0 * 48'000 / opl::kOplRateHz;
-  EXPECT_NEAR(static_cast<double>(a.size()), expected - music::kResamplerDelayInputSamples, 2.0);
+  EXPECT_NEAR(static_cast<double>(a.size()), expected - host::kResamplerDelayInputSamples, 2.0);
 }
 
 TEST(Resampler, RejectsRatesOutsideItsRange) {
-  auto r = std::make_unique<music::Resampler>();
+  auto r = std::make_unique<host::Resampler>();
   const int16_t sample = 1000;
   int16_t out[4];
   for (auto [in_hz, out_hz] : {std::pair{0, 48'000}, std::pair{49'716, 3'999},
                                std::pair{49'716, 400'000}, std::pair{-1, -1}}) {
-    EXPECT_FALSE(music::ResamplerInit(*r, in_hz, out_hz)) << in_hz << " -> " << out_hz;
-    EXPECT_EQ(music::ResamplerPush(*r, &sample, 1), 0u);
-    EXPECT_EQ(music::ResamplerPull(*r, out, 4), 0u);
+    EXPECT_FALSE(host::ResamplerInit(*r, in_hz, out_hz)) << in_hz << " -> " << out_hz;
+    EXPECT_EQ(host::ResamplerPush(*r, &sample, 1), 0u);
+    EXPECT_EQ(host::ResamplerPull(*r, out, 4), 0u);
   }
 }
 

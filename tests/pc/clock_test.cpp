@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace {
@@ -12,7 +14,7 @@ class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::SetPace(pc::Pace::kMachine);
-    pc::ResetClock();
+    pc::ResetMachine();
     pc::SetTimerHandler(nullptr);
   }
   void TearDown() override { pc::SetTimerHandler(nullptr); }

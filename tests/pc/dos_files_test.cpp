@@ -12,6 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include "pc/machine.h"
+#include "pc/test_seams.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +30,7 @@ class DosFilesTest : public ::testing::Test {
     pc::SetDosFaultHook(nullptr);
   }
   void TearDown() override {
-    pc::ResetDos();
+    pc::ResetMachine();
     pc::SetDosFaultHook(nullptr);
     fs::current_path(old_dir_);
     fs::remove_all(dir_);
@@ -118,8 +121,8 @@ TEST_F(DosFilesTest, HostErrorsMapOntoDosNumbers) {
   struct Case {
     int host_errno;
     uint16_t dos;
-  } cases[] = {{ENOENT, 2},   {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},
-               {EPERM, 5},    {EISDIR, 5},  {ELOOP, 5},  {EROFS, 5}, {ENXIO, 152},
+  } cases[] = {{ENOENT, 2},   {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+               {EPERM, 5},    {EISDIR, 5},  {ELOOP, 5},  {EROFS, 5},  {ENXIO, 152},
                {ENODEV, 152}, {EIO, 162},   {EBADF, 6}};
   for (const Case& c : cases) EXPECT_EQ(pc::DosErrorFromErrno(c.host_errno), c.dos) << c.host_errno;
 }

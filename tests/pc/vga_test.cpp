@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/port_bus.h"
+#include "pc/test_seams.h"
 
 namespace {
 
@@ -20,9 +24,7 @@ class VgaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::SetPace(pc::Pace::kMachine);
-    pc::ResetClock();
-    pc::ResetVga();
-    pc::ResetKeyboard();
+    pc::ResetMachine();
     g_frames.clear();
     pc::SetFrameSink(KeepFrame);
   }
@@ -72,7 +74,7 @@ void WaitRetraceOnPort() {
 TEST_F(VgaTest, BothPacesEndTheWaitAtTheSameRetrace) {
   for (pc::Pace pace : {pc::Pace::kMachine, pc::Pace::kFrame}) {
     pc::SetPace(pace);
-    pc::ResetClock();
+    pc::ResetMachine();
     pc::Spend(pc::RetraceStart(2) + 5);  // inside retrace 2: the wait ends with it
     WaitRetraceOnPort();
     EXPECT_GE(pc::Now(), pc::RetraceEnd(2));
@@ -125,7 +127,7 @@ TEST_F(VgaTest, KeyboardPortHoldsTheLastByteAndTheScriptedEsc) {
   EXPECT_EQ(pc::InPort(pc::kKeyboardDataPort), pc::kScanEscMake);
   pc::KeyboardSend(0x81);  // Esc released: the scene would go on
   EXPECT_EQ(pc::InPort(pc::kKeyboardDataPort), pc::kScanEscMake);  // the script holds Esc down
-  pc::ResetKeyboard();
+  pc::ResetMachine();
   pc::KeyboardScheduleEscAt(pc::Now() + 1'000'000'000);
   EXPECT_EQ(pc::InPort(pc::kKeyboardDataPort), pc::kScanEnterBreak);
   pc::Spend(1'000'000'000);

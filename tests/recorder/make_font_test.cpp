@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/cp437.h"
+#include "cp437/cp437.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ class MakeFont : public ::testing::Test {
   void WriteHex(uint32_t leave_out, uint32_t replace = 0, const std::string& bits = "") {
     std::ofstream out(dir_ / "font.hex");
     char cp[8];
-    for (int ch = 0; ch < host::kCp437CharCount; ++ch) {
-      const uint32_t code_point = host::kCp437ToUnicode[ch];
+    for (int ch = 0; ch < cp437::kCp437CharCount; ++ch) {
+      const uint32_t code_point = cp437::kCp437ToUnicode[ch];
       if (code_point == leave_out) continue;
       std::snprintf(cp, sizeof cp, "%04X", code_point);
       out << cp << ':' << (code_point == replace ? bits : kNarrowA) << '\n';

@@ -1,5 +1,5 @@
 // The frame recorder on a scratch directory.
-#include "host/recorder.h"
+#include "host/core/recorder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_screen.h"
+#include "host/core/text_screen.h"
 #include "png_reader.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The code page, the font and the VGA pictures in RGB.
-#include "host/text_screen.h"
+#include "host/core/text_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/cp437_font.h"
+#include "cp437/cp437.h"
+#include "host/core/cp437_font.h"
 #include "pc/vga.h"
 
 namespace {
@@ -22,14 +22,14 @@ TEST(Cp437, KnownCharactersMapToTheirCodePoints) {
                         {0xB0, 0x2591}, {0xC4, 0x2500}, {0xDB, 0x2588}, {0xDF, 0x2580},
                         {0xE0, 0x03B1}, {0xFE, 0x25A0}, {0xFF, 0x00A0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(host::kCp437ToUnicode[c.ch], c.code_point) << "character " << int{c.ch};
+    EXPECT_EQ(cp437::kCp437ToUnicode[c.ch], c.code_point) << "character " << int{c.ch};
   }
 }
 
 TEST(Cp437, EveryCharacterButNulHasItsOwnCodePoint) {
   std::vector<int> seen(0x10000, -1);
-  for (int ch = 1; ch < host::kCp437CharCount; ++ch) {
-    const uint16_t cp = host::kCp437ToUnicode[ch];
+  for (int ch = 1; ch < cp437::kCp437CharCount; ++ch) {
+    const uint16_t cp = cp437::kCp437ToUnicode[ch];
     EXPECT_NE(cp, 0) << "character " << ch << " left out";
     EXPECT_EQ(seen[cp], -1) << "characters " << seen[cp] << " and " << ch << " share U+" << cp;
     seen[cp] = ch;

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "hsc/hsc_format.h"
+
 namespace {
 
 constexpr size_t kSongBytes = 20'019;
-constexpr int kRecordBytes = 12;
-constexpr int kRecordCount = 128;
-constexpr int kOrderOffset = 1536;
-constexpr int kOrderBytes = 51;
-constexpr int kPatternsOffset = 1587;
+constexpr int kRecordBytes = static_cast<int>(hsc::kInstrumentBytes);
+constexpr int kRecordCount = hsc::kInstrumentCount;
+constexpr int kOrderOffset = static_cast<int>(hsc::kOrderListOffset);
+constexpr int kOrderBytes = static_cast<int>(hsc::kOrderListEntries);
+constexpr int kPatternsOffset = static_cast<int>(hsc::kPatternsOffset);
 constexpr int kPatternCount = 16;
 constexpr int kRows = 64;
 constexpr int kChannels = 9;

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kOrderOffset = 1536;
-constexpr int kPatternsOffset = 1587;
-constexpr int kPatternBytes = 1152;
+using song::kOrderOffset;
+using song::kPatternBytes;
+using song::kPatternsOffset;
 
 std::vector<uint8_t> Build(const std::string& text) {
   song::Score score;

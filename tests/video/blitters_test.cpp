@@ -8,6 +8,7 @@
 
 #include "intro/resources.h"
 #include "pc/clock.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace {
@@ -49,8 +50,7 @@ void ExpectDrawnAsStated(const Image& image, int x, int y) {
 class BlittersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::ResetClock();
-    pc::ResetVga();
+    pc::ResetMachine();
     pc::SetVideoModeBios(pc::kModeGraphics13h);
   }
 };
@@ -97,16 +97,16 @@ TEST_F(BlittersTest, EndScreenSlidesInFromTheBottomRight) {
   auto cell = [](int row, int column) { return pc::TextMemory() + (row * 80 + column) * 2; };
   auto image_cell = [](int r, int c) { return kEndScreen + (r * 80 + c) * 2; };
   for (auto [x, y] : {std::pair{75, 26}, {72, 25}}) {
-    SlideTextScreen(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    SlideTextScreen(kEndScreen, static_cast<int16_t>(x), static_cast<int16_t>(y));
     for (size_t i = 0; i < pc::kTextBytes; i += 2) ASSERT_EQ(pc::TextMemory()[i + 1], 0x07);
   }
-  SlideTextScreen(69, 24);
+  SlideTextScreen(kEndScreen, 69, 24);
   for (int c = 0; c <= 10; ++c) {
     EXPECT_EQ(cell(24, 69 + c)[0], image_cell(0, c)[0]);
     EXPECT_EQ(cell(24, 69 + c)[1], image_cell(0, c)[1]);
   }
   EXPECT_EQ(cell(24, 68)[1], 0x07);
-  SlideTextScreen(0, 1);
+  SlideTextScreen(kEndScreen, 0, 1);
   EXPECT_EQ(std::memcmp(cell(1, 0), kEndScreen, 24 * 160), 0);
   for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(0, c)[0], 0x20) << c;
 }

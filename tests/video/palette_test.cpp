@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace {
@@ -26,8 +28,7 @@ class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::SetPace(pc::Pace::kFrame);  // one frame per whole-palette upload
-    pc::ResetClock();
-    pc::ResetVga();
+    pc::ResetMachine();
     g_uploads.clear();
     pc::SetFrameSink(KeepUpload);
   }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/cp437_font.h"
+#include "cp437/cp437.h"
+#include "host/core/cp437_font.h"
 
 namespace {
 
@@ -115,9 +115,9 @@ bool ReadUnifont(const char* path, const std::set<uint32_t>& wanted,
 std::string FontSource(const std::vector<Glyph>& glyphs) {
   std::string out =
       "// Made by tools/font/make_font from Debian's unifont; do not edit.\n"
-      "#include \"host/cp437_font.h\"\n\n"
+      "#include \"host/core/cp437_font.h\"\n\n"
       "namespace host {\n\n"
-      "const uint8_t kCp437Glyphs[kCp437CharCount][kGlyphHeightRows] = {\n";
+      "const uint8_t kCp437Glyphs[cp437::kCp437CharCount][kGlyphHeightRows] = {\n";
   char buf[32];
   for (size_t ch = 0; ch < glyphs.size(); ++ch) {
     std::snprintf(buf, sizeof buf, "    /* %02zX */ {", ch);
@@ -156,17 +156,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_font UNIFONT_HEX OUT_CPP\n");
     return 1;
   }
-  const std::set<uint32_t> wanted(host::kCp437ToUnicode,
-                                  host::kCp437ToUnicode + host::kCp437CharCount);
+  const std::set<uint32_t> wanted(cp437::kCp437ToUnicode,
+                                  cp437::kCp437ToUnicode + cp437::kCp437CharCount);
 
   std::map<uint32_t, Glyph> found;
   if (!ReadUnifont(argv[1], wanted, &found)) return 1;
 
-  std::vector<Glyph> glyphs(host::kCp437CharCount);
+  std::vector<Glyph> glyphs(cp437::kCp437CharCount);
   bool complete = true;
-  for (int ch = 0; ch < host::kCp437CharCount; ++ch) {
+  for (int ch = 0; ch < cp437::kCp437CharCount; ++ch) {
     if (ch == kNulChar || ch == kSpaceChar) continue;  // blank on the VGA
-    const uint32_t code_point = host::kCp437ToUnicode[ch];
+    const uint32_t code_point = cp437::kCp437ToUnicode[ch];
     auto it = found.find(code_point);
     if (it == found.end()) {
       std::fprintf(stderr, "make_font: %s has no glyph for U+%04X (character %02Xh)\n", argv[1],

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "music/capture.h"
-#include "music/hsc_player.h"
+#include "host/core/capture.h"
+#include "hsc/hsc_player.h"
 #include "music/music.h"
 #include "pc/clock.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool ReadModule(const char* path, std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   const char* module_path = nullptr;
   double seconds = kDefaultSeconds;
-  music::CaptureOptions options;
+  host::CaptureOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -78,12 +79,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hscplay: %s is too short for an HSC-Tracker module\n", module_path);
     return 1;
   }
-  pc::ResetClock();
+  pc::ResetMachine();
   MusicInit();
-  if (!music::StartCapture(options)) return 1;
+  if (!host::StartCapture(options)) return 1;
   MusicPlay(module.data(), module.size());
   pc::AdvanceTo(static_cast<pc::EmuTime>(seconds * static_cast<double>(pc::kPsPerSecond)));
   MusicStop();
-  music::FinishCapture();
+  host::FinishCapture();
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "art_source.h"
 #include "end_screen.h"
+#include "intro/resources.h"
 #include "lzss/lzss_encoder.h"
 #include "palette_builder.h"
 #include "preview_png.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr size_t kTitlePackedBytes = 5'155;
-constexpr size_t kStrip1PackedBytes = 1'058;
+constexpr size_t kTitlePackedBytes = kTitlePackedSize;
+constexpr size_t kStrip1PackedBytes = kStrip1PackedSize;
 constexpr int kPreviewScale = 3;
 constexpr char kPreviewFont[] = "/usr/share/fonts/opentype/unifont/unifont.otf";
 

@@ -8,28 +8,29 @@
 #include <string_view>
 #include <vector>
 
+#include "hsc/hsc_format.h"
+
 namespace song {
 
-constexpr int kInstrumentCount = 128;
-constexpr int kInstrumentBytes = 12;
-constexpr int kOrderBytes = 51;
-constexpr int kMaxOrderEntries = 50;  // one FFh must follow within the list
-constexpr int kMaxPatterns = 50;
-constexpr int kRowsPerPattern = 64;
-constexpr int kChannelCount = 9;
-constexpr int kCellBytes = 2;
-constexpr int kPatternBytes = kRowsPerPattern * kChannelCount * kCellBytes;
-constexpr int kOrderOffset = kInstrumentCount * kInstrumentBytes;
-constexpr int kPatternsOffset = kOrderOffset + kOrderBytes;
-static_assert(kPatternBytes == 1152);
-static_assert(kPatternsOffset == 1587);
+// The module's layout is the replay's own.
+constexpr int kInstrumentCount = hsc::kInstrumentCount;
+constexpr int kInstrumentBytes = static_cast<int>(hsc::kInstrumentBytes);
+constexpr int kOrderBytes = static_cast<int>(hsc::kOrderListEntries);
+constexpr int kMaxOrderEntries = kOrderBytes - 1;  // one FFh must follow within the list
+constexpr int kMaxPatterns = hsc::kMaxPatterns;
+constexpr int kRowsPerPattern = hsc::kRowsPerPattern;
+constexpr int kChannelCount = hsc::kChannelCount;
+constexpr int kCellBytes = static_cast<int>(hsc::kCellBytes);
+constexpr int kPatternBytes = static_cast<int>(hsc::kPatternBytes);
+constexpr int kOrderOffset = static_cast<int>(hsc::kOrderListOffset);
+constexpr int kPatternsOffset = static_cast<int>(hsc::kPatternsOffset);
 
-constexpr uint8_t kNoteNone = 0x00;
-constexpr uint8_t kNoteKeyOff = 0x7F;
-constexpr uint8_t kNoteInstrumentSet = 0x80;
-constexpr uint8_t kEffectNone = 0x00;
-constexpr uint8_t kEffectPatternBreak = 0x01;
-constexpr uint8_t kOrderEnd = 0xFF;
+using hsc::kEffectNone;
+using hsc::kEffectPatternBreak;
+using hsc::kNoteInstrumentSet;
+using hsc::kNoteKeyOff;
+using hsc::kNoteNone;
+using hsc::kOrderEnd;
 
 using InstrumentRecord = std::array<uint8_t, kInstrumentBytes>;
 

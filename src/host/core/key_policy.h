@@ -1,0 +1,50 @@
+// What a key on a live screen does: the screen's own combinations (Alt+Enter,
+// Ctrl+F5, Ctrl+C and Ctrl+Break), dismissing the end screen, or passing the
+// key on to the emulated keyboard. A pure decision, the same for every
+// screen; the screen layer turns its own events into HostKeys and carries out
+// the action.
+#pragma once
+
+#include <bitset>
+
+namespace host {
+
+// Keys by their USB HID usage (the keyboard page: the numbering SDL's
+// scancodes use, and what a browser's key codes are mapped to).
+inline constexpr int kHidUsageCount = 0x100;
+inline constexpr int kHidC = 0x06;
+inline constexpr int kHidEnter = 0x28;
+inline constexpr int kHidF5 = 0x3E;
+inline constexpr int kHidPause = 0x48;  // Ctrl+Pause is Ctrl+Break
+inline constexpr int kHidKeypadEnter = 0x58;
+
+struct HostKey {
+  int hid_usage = 0;
+  bool released = false;
+  bool repeat = false;  // a typematic repeat of a key held down
+  bool ctrl = false;
+  bool alt = false;
+};
+
+enum class KeyAction {
+  kPassToPc,          // make or break code to the emulated keyboard
+  kToggleFullscreen,  // Alt+Enter
+  kScreenshot,        // Ctrl+F5
+  kBreak,             // Ctrl+C, Ctrl+Break; closing the window during the show
+  kDismiss,           // a key, or closing the window, at the end screen
+  kNothing,
+};
+
+struct KeyPolicyState {
+  bool show_ended = false;  // the program has ended; the end screen is shown
+  // Keys taken by a combination: their release is not passed on either.
+  std::bitset<kHidUsageCount> held_by_host;
+};
+
+// The action for one key event. The only change to `state` is which keys a
+// combination holds.
+KeyAction DecideKey(KeyPolicyState& state, const HostKey& key);
+// Closing the window.
+KeyAction DecideClose(const KeyPolicyState& state);
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// The wall clock behind a live run: CLOCK_MONOTONIC, and absolute sleeps so
+// that the waits add up to no drift.
+#include "host/core/live_clock.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+namespace host {
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kPsPerNs = 1'000;
+
+struct LiveClockState {
+  std::atomic<int64_t> epoch_ns{0};  // read by the display thread too
+  LiveClockStats stats;
+};
+LiveClockState g_live_clock;
+
+int64_t MonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * kNsPerSecond + now.tv_nsec;
+}
+
+}  // namespace
+
+void LiveClockStart() {
+  g_live_clock.stats = LiveClockStats{};
+  g_live_clock.epoch_ns.store(MonotonicNs());
+}
+
+pc::EmuTime LiveWallNow() {
+  return (MonotonicNs() - g_live_clock.epoch_ns.load()) * kPsPerNs;
+}
+
+void LiveSleepUntil(pc::EmuTime wall) {
+  const int64_t wake_ns = g_live_clock.epoch_ns.load() + wall / kPsPerNs;
+  const timespec wake = {static_cast<time_t>(wake_ns / kNsPerSecond),
+                         static_cast<long>(wake_ns % kNsPerSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
+}
+
+void LiveClockHold(pc::EmuTime emulated_now) {
+  LiveClockStats& s = g_live_clock.stats;
+  const pc::EmuTime wall = LiveWallNow();
+  if (wall < emulated_now) {
+    s.largest_lead_ps = std::max(s.largest_lead_ps, emulated_now - wall);
+    LiveSleepUntil(emulated_now);
+  }
+  // Behind: the host was slow, or the sleep overshot.
+  const pc::EmuTime after = LiveWallNow();
+  s.largest_lag_ps = std::max(s.largest_lag_ps, after - emulated_now);
+  const double wall_s = static_cast<double>(after) / pc::kPsPerSecond;
+  if (s.retraces == 0) s.first_retrace_wall_s = wall_s;
+  s.last_retrace_wall_s = wall_s;
+  ++s.retraces;
+}
+
+double MonotonicSeconds() {
+  return static_cast<double>(MonotonicNs()) / kNsPerSecond;
+}
+
+LiveClockStats LiveClockFigures() {
+  return g_live_clock.stats;
+}
+
+}  // namespace host

@@ -1,0 +1,150 @@
+// The live run's set-up, pacing and end, on whatever screen is given.
+#include "host/core/live_session.h"
+
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "host/core/live_clock.h"
+#include "host/core/presenter.h"
+#include "host/core/recorder.h"
+#include "host/core/taps.h"
+#include "host/core/terminal_screen.h"
+#include "intro/intro.h"
+#include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+constexpr int kHostFailureExitCode = 1;
+constexpr int kShowEndedExitCode = 0;
+constexpr char kStatsEnvironment[] = "INTRO_LIVE_STATS";
+
+struct LiveSessionState {
+  const LiveScreen* screen = nullptr;
+  double started_s = 0;
+  std::unique_ptr<OplWriteQueue> opl_queue;
+  bool shut_down = false;
+  // The lens scene is where the keyboard is sampled: CPU time over the
+  // retraces in which it was.
+  int64_t keyboard_samples = 0;
+  double cpu_s = 0;
+  double lens_cpu_s = 0;
+  int64_t lens_retraces = 0;
+};
+LiveSessionState g_session;
+
+double ProcessCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// At each emulated retrace: hold the clock to the wall clock, then hand the
+// emulated keyboard the next byte of the screen's keys.
+void PaceRetrace(pc::EmuTime emulated_now) {
+  LiveClockHold(emulated_now);
+  uint8_t byte;
+  if (g_session.screen->take_scan_byte(&byte)) pc::KeyboardSend(byte);
+  const double cpu = ProcessCpuSeconds();
+  const int64_t samples = pc::KeyboardSamples();
+  if (samples != g_session.keyboard_samples) {
+    g_session.lens_cpu_s += cpu - g_session.cpu_s;
+    ++g_session.lens_retraces;
+  }
+  g_session.keyboard_samples = samples;
+  g_session.cpu_s = cpu;
+}
+
+void OfferAndRecord(const pc::FrameView& frame) {
+  PresenterOffer(frame);
+  RecorderAddFrame(frame);
+}
+
+void WriteFigures(const char* path) {
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return;
+  const LiveClockStats clock = LiveClockFigures();
+  const double span_s = clock.last_retrace_wall_s - clock.first_retrace_wall_s;
+  const double frame_s = static_cast<double>(pc::RetraceStart(1) - pc::RetraceStart(0)) /
+                         static_cast<double>(pc::kPsPerSecond);
+  std::fprintf(f, "retraces\t%lld\n", static_cast<long long>(clock.retraces));
+  std::fprintf(f, "retraces_per_second\t%.4f\n",
+               span_s > 0 ? static_cast<double>(clock.retraces - 1) / span_s : 0.0);
+  std::fprintf(f, "largest_lag_ms\t%.3f\n", static_cast<double>(clock.largest_lag_ps) * 1e-9);
+  std::fprintf(f, "largest_lead_ms\t%.3f\n", static_cast<double>(clock.largest_lead_ps) * 1e-9);
+  std::fprintf(f, "lens_seconds\t%.3f\n", static_cast<double>(g_session.lens_retraces) * frame_s);
+  std::fprintf(
+      f, "lens_cpu_percent\t%.2f\n",
+      g_session.lens_retraces
+          ? 100.0 * g_session.lens_cpu_s / (static_cast<double>(g_session.lens_retraces) * frame_s)
+          : 0.0);
+  g_session.screen->write_figures(f, g_session.started_s);
+  std::fclose(f);
+}
+
+// The music silenced first, then the screen closed; runs once, at any end.
+void ShutDown() {
+  if (g_session.shut_down) return;
+  g_session.shut_down = true;
+  g_session.screen->close();
+  if (const char* path = std::getenv(kStatsEnvironment)) WriteFigures(path);
+}
+
+[[noreturn]] void HostFailure() {
+  ShutDown();
+  pc::Terminate(kHostFailureExitCode);
+}
+
+void StartSound() {
+  g_session.opl_queue = std::make_unique<OplWriteQueue>();
+  if (!g_session.screen->open_sound(g_session.opl_queue.get())) return;
+  if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
+    std::fputs("intro: the AdLib card has no room for the sound's listener\n", stderr);
+    HostFailure();
+  }
+}
+
+}  // namespace
+
+void RunLiveSession(const Options& options, const LiveScreen& screen, double started_s) {
+  g_session.screen = &screen;
+  g_session.started_s = started_s;
+  pc::DetachHost();
+  pc::SetPace(pc::Pace::kLive);
+  pc::ResetMachine();
+  PresenterReset();
+  pc::SetFrameSink(PresenterOffer);
+  pc::SetPacer(PaceRetrace);
+  if (!options.mute) StartSound();
+
+  // The headless run's taps work live too.
+  if (!StartTaps(options)) HostFailure();
+  if (!options.record_dir.empty()) pc::SetFrameSink(OfferAndRecord);
+  // The last added runs first: silence and close at once at any end.
+  if (!pc::AddExitHook(ShutDown)) HostFailure();
+  ScheduleEsc(options, /*unattended=*/false);
+
+  LiveClockStart();
+  screen.start_sound();
+  IntroMain();
+
+  // The period monitor kept showing the end screen: so does the screen, with
+  // the emulated machine running on, until a key or closing it.
+  screen.show_ended();
+  while (!screen.dismissed()) pc::AdvanceTo(pc::NextRetraceStart(pc::Now()));
+  uint8_t text[pc::kTextBytes];
+  std::memcpy(text, pc::TextMemory(), sizeof text);
+  const bool text_mode = pc::VideoMode() == pc::kModeText03h;
+  ShutDown();
+  if (text_mode) LeaveEndScreenInTerminal(text);
+  pc::Terminate(kShowEndedExitCode);
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The live run, the same for every screen: the emulated clock held to the
+// wall clock, the newest frame offered to the screen at each retrace, the
+// screen's keys on the emulated keyboard, the music through a timed sound
+// queue, the end screen kept until dismissed and then left in the terminal.
+// A screen layer (the SDL window, the browser) supplies the few calls below
+// and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/core/live_sound.h"
+#include "host/core/options.h"
+
+namespace host {
+
+struct LiveScreen {
+  // The next byte the keyboard sends; false when no key has moved. Called
+  // once a retrace, so a quick tap stays visible to a program that samples
+  // port 60h once per frame.
+  bool (*take_scan_byte)(uint8_t* byte);
+  // From now on a key or closing the screen dismisses the end screen.
+  void (*show_ended)();
+  bool (*dismissed)();
+  // Opens the sound device over the queue, not yet playing; false (said on
+  // stderr) when there is none: the show runs silent.
+  bool (*open_sound)(OplWriteQueue* queue);
+  // Starts the sound, just after the emulated clock has started.
+  void (*start_sound)();
+  // Silences the sound and then closes the screen; called once, at any end.
+  void (*close)();
+  // The layer's own figures as "name\tvalue" lines; started_s is when the
+  // run began on MonotonicSeconds.
+  void (*write_figures)(std::FILE* file, double started_s);
+};
+
+// Runs the program live on a screen that is already open; never returns.
+[[noreturn]] void RunLiveSession(const Options& options, const LiveScreen& screen,
+                                 double started_s);
+
+}  // namespace host

@@ -1,0 +1,118 @@
+// Parsing of the host's options.
+#include "host/core/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+const char kUsage[] =
+    "usage: intro [--headless] [--mute] [--pace machine|frame]\n"
+    "             [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
+    "             [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
+    "  --headless          no window and no sound; the emulated clock runs flat out\n"
+    "  --mute              a window without sound\n"
+    "  --pace machine      the period PC's speed (default); a frame at every retrace\n"
+    "  --pace frame        no waiting for the retrace; a frame at every drawing step\n"
+    "  --esc-at SECONDS    press Esc at this emulated time from the start\n"
+    "  --esc-after-frames N  press Esc so that exactly N lens frames are shown\n"
+    "  --record DIR        every frame as DIR/NNNNNN.png, frames.tsv, music.wav\n"
+    "  --opl-log FILE      every OPL2 register write as TICK RR VV\n"
+    "  --vgm FILE          the music as a VGM file\n"
+    "  --dro FILE          the music as a DOSBox Raw OPL capture\n";
+
+namespace {
+
+bool ParseSeconds(const char* text, double* out) {
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(text, &end);
+  if (errno || end == text || *end || !std::isfinite(v) || v < 0 || v > 1e6) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseCount(const char* text, long* out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < 1) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        *error = arg + " needs " + what;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--mute") {
+      o.mute = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--pace") {
+      const char* v = value("machine or frame");
+      if (!v) return std::nullopt;
+      if (std::strcmp(v, "machine") == 0) {
+        o.pace = pc::Pace::kMachine;
+      } else if (std::strcmp(v, "frame") == 0) {
+        o.pace = pc::Pace::kFrame;
+      } else {
+        *error = "--pace takes machine or frame, not " + std::string(v);
+        return std::nullopt;
+      }
+    } else if (arg == "--esc-at") {
+      const char* v = value("a number of seconds");
+      double seconds;
+      if (!v) return std::nullopt;
+      if (!ParseSeconds(v, &seconds)) {
+        *error = "--esc-at takes a number of seconds, not " + std::string(v);
+        return std::nullopt;
+      }
+      o.esc_at_seconds = seconds;
+    } else if (arg == "--esc-after-frames") {
+      const char* v = value("a number of frames");
+      long frames;
+      if (!v) return std::nullopt;
+      if (!ParseCount(v, &frames)) {
+        *error = "--esc-after-frames takes a whole number of frames from 1, not " + std::string(v);
+        return std::nullopt;
+      }
+      o.esc_after_frames = frames;
+    } else if (arg == "--record" || arg == "--opl-log" || arg == "--vgm" || arg == "--dro") {
+      const char* v = value(arg == "--record" ? "a directory" : "a file name");
+      if (!v) return std::nullopt;
+      if (!*v) {
+        *error = arg + " needs a name";
+        return std::nullopt;
+      }
+      std::string& target = arg == "--record"    ? o.record_dir
+                            : arg == "--opl-log" ? o.opl_log_path
+                            : arg == "--vgm"     ? o.vgm_path
+                                                 : o.dro_path;
+      target = v;
+    } else {
+      *error = "unknown option " + arg;
+      return std::nullopt;
+    }
+  }
+  if (o.esc_at_seconds && o.esc_after_frames) {
+    *error = "--esc-at and --esc-after-frames exclude each other";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace host

@@ -1,0 +1,59 @@
+// Hand-over of emulated frames to the live window. The emulation offers a
+// copy of what the VGA shows at each retrace; the window, at each refresh of
+// the real display, takes the newest frame that is due by the time that
+// refresh is seen. The emulated clock runs up to one retrace ahead of the
+// wall clock, so a frame can be offered before its time has come.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/vga.h"
+
+namespace host {
+
+inline constexpr pc::EmuTime kNoFrame = -1;
+
+// One emulated frame, copied out of the emulated VGA.
+struct LiveFrame {
+  pc::EmuTime time = kNoFrame;  // the retrace at which it was taken
+  uint8_t mode = pc::kModeText03h;
+  uint8_t display[pc::kDisplayBytes];
+  uint8_t text[pc::kTextBytes];
+  uint8_t dac[pc::kDacBytes];
+};
+
+// Frames kept on offer: the one being shown, the one due next, one ahead
+// and one being written.
+inline constexpr int kLiveFrameSlots = 4;
+
+// Which of `count` frames (times[i], kNoFrame for an empty slot) to show at a
+// refresh seen at emulated time refresh_time, when the window shows the frame
+// of shown_time: the newest one not later than refresh_time and newer than
+// shown_time; -1 to keep showing what is shown.
+int ChooseFrame(const pc::EmuTime* times, int count, pc::EmuTime shown_time,
+                pc::EmuTime refresh_time);
+
+// The emulation thread, at each retrace (a pc::FrameSink).
+void PresenterOffer(const pc::FrameView& frame);
+// The window thread: copies the frame ChooseFrame picks into *shown and says
+// whether it did. *shown keeps its frame otherwise.
+bool PresenterTake(pc::EmuTime refresh_time, LiveFrame* shown);
+// Empties the slots (program start; tests).
+void PresenterReset();
+
+// Where the picture goes in a window of width x height pixels: the largest
+// 4:3 rectangle, centred, its width a whole multiple of 320 where one fits so
+// that each of mode 13h's columns is equally wide (the window's own scaling
+// is nearest-neighbour, never a blur).
+struct PictureRect {
+  int x, y, width, height;
+};
+PictureRect FitPicture(int window_width, int window_height);
+
+// The text-mode cursor's blink phase at emulated time t: the VGA shows it
+// for 8 frames and hides it for 8.
+bool CursorBlinkVisible(pc::EmuTime t);
+
+}  // namespace host

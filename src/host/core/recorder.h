@@ -1,0 +1,35 @@
+// The frame recorder: every frame the emulated VGA hands to the host, kept as
+// a numbered picture in a directory, with an index of when each was shown.
+//
+//   DIR/NNNNNN.png   from 000000: mode 13h as a 320×200 indexed PNG (palette =
+//                    the DAC at that moment, pixels = display memory); text
+//                    mode as its 720×400 RGB rendering, without cursor
+//   DIR/NNNNNN.vram  text-mode frames only: the 4,000 bytes of text memory
+//   DIR/frames.tsv   one line a frame: index, emulated ms (three decimals),
+//                    mode (13 or 3), tab-separated
+//
+// Used by the host's main: RecorderOpen before the run, RecorderAddFrame as
+// the VGA's frame sink, RecorderClose from an exit hook.
+#pragma once
+
+#include <string>
+
+#include "pc/host_hooks.h"
+#include "pc/vga.h"
+
+namespace host {
+
+// Creates dir if it is missing. Refuses, with false and one line on stderr, a
+// dir that is a symbolic link, is not a directory, or is not empty, so no file
+// of the user's is ever overwritten.
+bool RecorderOpen(const std::string& dir);
+
+// Writes one frame. The first write failure is reported on stderr once and
+// stops the recording; frames.tsv then lists the frames written whole.
+// Does nothing unless the recorder is open.
+void RecorderAddFrame(const pc::FrameView& frame);
+
+// Completes frames.tsv and forgets the directory; harmless when not open.
+void RecorderClose();
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// A streaming sample-rate converter for the synthesizer's output: 49,716 Hz in,
+// the host's rate out. A Kaiser-windowed sinc, tabulated at kResamplerPhases
+// positions between two input samples and interpolated between them; its
+// stopband begins at the lower rate's Nyquist frequency, so nothing folds back.
+// The input-to-output ratio is kept as an exact fraction: no drift, and the
+// same input always gives the same output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+inline constexpr int kResamplerTaps = 64;             // input samples weighed per output sample
+inline constexpr int kResamplerPhases = 256;          // kernel positions per input sample
+inline constexpr int kResamplerBufferSamples = 4096;  // input held between pulls
+// Output lags input by half the kernel.
+inline constexpr int kResamplerDelayInputSamples = kResamplerTaps / 2;
+
+struct Resampler {
+  float kernel[kResamplerPhases + 1][kResamplerTaps];
+  int16_t input[kResamplerBufferSamples];
+  size_t buffered;        // samples in `input`
+  size_t next_first_tap;  // index in `input` of the next output's first tap
+  uint32_t input_rate_hz;
+  uint32_t output_rate_hz;
+  uint32_t time_remainder;  // next output's position past that tap, in 1/output_rate_hz
+};
+static_assert(sizeof(Resampler::kernel) == (kResamplerPhases + 1) * kResamplerTaps * sizeof(float));
+
+// Prepares `r` to convert input_rate_hz to output_rate_hz (each 4,000..384,000 Hz).
+// Returns false, leaving `r` unusable, for a rate outside that range.
+bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz);
+// Takes up to `count` input samples and returns how many it took: fewer when
+// its buffer is full (pull output, then push the rest).
+size_t ResamplerPush(Resampler& r, const int16_t* in, size_t count);
+// Writes up to `count` output samples and returns how many it wrote: fewer
+// when the pushed input runs out.
+size_t ResamplerPull(Resampler& r, int16_t* out, size_t count);
+
+}  // namespace host

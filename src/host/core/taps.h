@@ -1,0 +1,20 @@
+// What a run records and how an unattended run ends, the same in the window
+// and headless.
+#pragma once
+
+#include "host/core/options.h"
+
+namespace host {
+
+// Opens the recorder (--record) and the music captures (--record's
+// music.wav, --opl-log, --vgm, --dro), closing them at the program's end.
+// False, with the message on standard error, when one cannot be opened.
+// The caller hands frames to RecorderAddFrame when record_dir is set.
+bool StartTaps(const Options& options);
+
+// Esc from --esc-at or --esc-after-frames; with neither, an unattended
+// (headless) run presses it after 8 emulated seconds of the lens in machine
+// pace, after 300 lens frames in frame pace.
+void ScheduleEsc(const Options& options, bool unattended);
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// The live run's audio device (SDL): the music of the OPL write queue, mono,
+// 48 kHz or the device's own rate. Without a device, the show runs silent.
+#pragma once
+
+#include <cstdint>
+
+#include "host/core/live_sound.h"
+
+namespace host {
+
+inline constexpr int kAudioRateHz = 48'000;
+// Device buffer: 10 ms at 48 kHz, well inside the 50 ms from a register
+// write to the speaker together with kLiveSoundLatency_ps.
+inline constexpr int kAudioBufferSamples = 480;
+
+struct AudioOutFigures {
+  bool open = false;
+  int rate_hz = 0;
+  int buffer_samples = 0;
+  int64_t callbacks = 0;
+  int64_t samples = 0;
+  int64_t underruns = 0;  // callbacks that came a whole buffer later than the device's pace
+  pc::EmuTime largest_drift_ps = 0;  // the device's stream against the wall clock
+  int64_t late_writes = 0;
+  pc::EmuTime largest_write_delay_ps = 0;  // a write's time to its sample going to the device
+  int64_t dropped_writes = 0;
+};
+
+// Starts SDL's audio and opens the default device, paused. False when there
+// is no device (a message on stderr).
+bool AudioOutOpen(OplWriteQueue* queue);
+// Starts playing, just after the emulated clock has started: from then on
+// the callback makes, at wall time w, the music of emulated time w minus
+// kLiveSoundLatency_ps.
+void AudioOutStart();
+// Silences and closes the device (any thread; the program's end).
+void AudioOutClose();
+AudioOutFigures AudioOutGetFigures();
+
+}  // namespace host

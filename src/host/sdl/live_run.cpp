@@ -1,0 +1,76 @@
+// The live run on SDL: the window and the audio device as the live session's
+// screen. The emulation runs on the program's main thread, as it does
+// headless; the window has a thread of its own and the music SDL's audio
+// thread.
+#include "host/sdl/live_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/core/live_clock.h"
+#include "host/core/live_session.h"
+#include "host/sdl/audio_out.h"
+#include "host/sdl/window.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int kNoDisplayExitCode = 1;
+
+void CloseSoundThenWindow() {
+  AudioOutClose();
+  WindowStop();
+}
+
+void WriteSdlFigures(std::FILE* f, double started_s) {
+  const AudioOutFigures audio = AudioOutGetFigures();
+  const WindowFigures window = WindowGetFigures();
+  std::fprintf(
+      f, "first_frame_ms\t%.1f\n",
+      window.first_frame_wall_s >= 0 ? (window.first_frame_wall_s - started_s) * 1e3 : -1.0);
+  std::fprintf(f, "presents\t%lld\n", static_cast<long long>(window.presents));
+  std::fprintf(f, "renderer\t%s\nvsync\t%d\nrefresh_hz\t%d\n", window.renderer.c_str(),
+               window.vsync ? 1 : 0, window.refresh_hz);
+  std::fprintf(f, "audio_open\t%d\naudio_rate_hz\t%d\naudio_buffer_samples\t%d\n",
+               audio.open ? 1 : 0, audio.rate_hz, audio.buffer_samples);
+  std::fprintf(f, "audio_callbacks\t%lld\naudio_underruns\t%lld\n",
+               static_cast<long long>(audio.callbacks), static_cast<long long>(audio.underruns));
+  std::fprintf(f, "audio_largest_drift_ms\t%.3f\n",
+               static_cast<double>(audio.largest_drift_ps) * 1e-9);
+  std::fprintf(f, "largest_write_to_device_ms\t%.3f\n",
+               static_cast<double>(audio.largest_write_delay_ps) * 1e-9);
+  std::fprintf(f, "opl_late_writes\t%lld\nopl_dropped_writes\t%lld\n",
+               static_cast<long long>(audio.late_writes),
+               static_cast<long long>(audio.dropped_writes));
+}
+
+constexpr LiveScreen kSdlScreen = {
+    WindowTakeScanByte, WindowShowEnded,      WindowDismissed, AudioOutOpen,
+    AudioOutStart,      CloseSoundThenWindow, WriteSdlFigures,
+};
+
+bool HasDisplayServer() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+int NoDisplay(const std::string& why) {
+  std::fprintf(stderr, "intro: no display to open a window on (%s); try --headless\n", why.c_str());
+  return kNoDisplayExitCode;
+}
+
+}  // namespace
+
+int RunLive(const Options& options) {
+  const double started_s = MonotonicSeconds();
+  if (!HasDisplayServer()) return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  pc::InstallBreakHandlers();
+  std::string error;
+  if (!WindowStart(&error)) return NoDisplay(error);
+  RunLiveSession(options, kSdlScreen, started_s);
+}
+
+}  // namespace host

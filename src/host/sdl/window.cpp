@@ -1,0 +1,343 @@
+// The display thread: SDL's window, renderer and events. It presents the
+// newest emulated frame due at each refresh (vsync where the display offers
+// it, otherwise paced to the display's refresh rate by sleeping).
+#include "host/sdl/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/core/key_map.h"
+#include "host/core/key_policy.h"
+#include "host/core/live_clock.h"
+#include "host/core/live_screenshot.h"
+#include "host/core/presenter.h"
+#include "host/core/text_screen.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int kAssumedRefreshHz = 60;
+constexpr size_t kScanQueueBytes = 256;
+constexpr std::chrono::milliseconds kStopWait{500};
+
+enum class ThreadState { kPending, kRunning, kFailed, kEnded };
+
+struct WindowState {
+  std::thread thread;
+  std::mutex state_lock;
+  std::condition_variable state_changed;
+  ThreadState state = ThreadState::kPending;
+  std::string start_error;
+  std::atomic<bool> quit{false};
+  std::atomic<bool> show_ended{false};
+  std::atomic<bool> dismissed{false};
+  // Scan code bytes, display thread to emulation thread.
+  uint8_t scan_bytes[kScanQueueBytes] = {};
+  std::atomic<uint64_t> scan_written{0};
+  std::atomic<uint64_t> scan_read{0};
+  WindowFigures figures;  // written by the display thread, read after it ended
+};
+WindowState g_window;
+
+// What the display thread holds.
+struct Display {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* graphics = nullptr;  // 320x200
+  SDL_Texture* text = nullptr;      // 720x400
+  std::unique_ptr<LiveFrame> shown = std::make_unique<LiveFrame>();
+  std::vector<uint32_t> rgb = std::vector<uint32_t>(kTextScreenPixels);
+  KeyPolicyState keys;
+  bool fullscreen = false;
+  bool dirty = true;
+  bool cursor_visible = true;
+  pc::EmuTime refresh_ps = pc::kPsPerSecond / kAssumedRefreshHz;
+  pc::EmuTime last_vblank = 0;
+};
+
+void PushScanByte(uint8_t byte) {
+  const uint64_t written = g_window.scan_written.load(std::memory_order_relaxed);
+  if (written - g_window.scan_read.load(std::memory_order_acquire) >= kScanQueueBytes) return;
+  g_window.scan_bytes[written % kScanQueueBytes] = byte;
+  g_window.scan_written.store(written + 1, std::memory_order_release);
+}
+
+void SendKey(SDL_Scancode code, bool released) {
+  uint8_t bytes[2];
+  const int n = ScanBytes(PcKeyForHidUsage(code), released, bytes);
+  for (int i = 0; i < n; ++i) PushScanByte(bytes[i]);
+}
+
+void Draw(Display& d) {
+  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(d.renderer);
+  if (d.shown->time != kNoFrame) {
+    int width = 0, height = 0;
+    FramePixels(*d.shown, d.cursor_visible, d.rgb.data(), &width, &height);
+    SDL_Texture* texture = width == pc::kScreenWidth ? d.graphics : d.text;
+    SDL_UpdateTexture(texture, nullptr, d.rgb.data(), width * static_cast<int>(sizeof(uint32_t)));
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(d.renderer, &out_w, &out_h);
+    const PictureRect fit = FitPicture(out_w, out_h);
+    const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(d.renderer, texture, nullptr, &target);
+  }
+  SDL_RenderPresent(d.renderer);
+  d.last_vblank = LiveWallNow();
+  ++g_window.figures.presents;
+  if (d.shown->time != kNoFrame && g_window.figures.first_frame_wall_s < 0)
+    g_window.figures.first_frame_wall_s = MonotonicSeconds();
+  d.dirty = false;
+}
+
+void Carry(Display& d, KeyAction action, SDL_Scancode code, bool released) {
+  switch (action) {
+    case KeyAction::kPassToPc:
+      SendKey(code, released);
+      break;
+    case KeyAction::kToggleFullscreen:
+      d.fullscreen = !d.fullscreen;
+      SDL_SetWindowFullscreen(d.window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      d.dirty = true;
+      break;
+    case KeyAction::kScreenshot:
+      if (SaveScreenshot(*d.shown, d.cursor_visible).empty())
+        std::fputs("intro: the screenshot could not be written\n", stderr);
+      break;
+    case KeyAction::kBreak:
+      pc::RequestBreak();
+      break;
+    case KeyAction::kDismiss:
+      g_window.dismissed.store(true);
+      break;
+    case KeyAction::kNothing:
+      break;
+  }
+}
+
+void OnKey(Display& d, const SDL_KeyboardEvent& key) {
+  HostKey host_key;
+  host_key.hid_usage = key.keysym.scancode;
+  host_key.released = key.type == SDL_KEYUP;
+  host_key.repeat = key.repeat != 0;
+  host_key.ctrl = key.keysym.mod & KMOD_CTRL;
+  host_key.alt = key.keysym.mod & KMOD_ALT;
+  d.keys.show_ended = g_window.show_ended.load();
+  Carry(d, DecideKey(d.keys, host_key), key.keysym.scancode, host_key.released);
+}
+
+void OnClose(Display& d) {
+  d.keys.show_ended = g_window.show_ended.load();
+  Carry(d, DecideClose(d.keys), SDL_SCANCODE_UNKNOWN, false);
+}
+
+void HandleEvent(Display& d, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      OnClose(d);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) OnClose(d);
+      d.dirty = true;  // exposed, resized, restored: draw again
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      OnKey(d, e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+void ReportState(ThreadState state, const std::string& error) {
+  std::lock_guard<std::mutex> hold(g_window.state_lock);
+  g_window.state = state;
+  g_window.start_error = error;
+  g_window.state_changed.notify_all();
+}
+
+// Whether the current OpenGL context is rendered in software (Mesa's
+// llvmpipe and softpipe call themselves so).
+bool OpenGlRunsOnTheCpu() {
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!SDL_GL_GetCurrentContext() || !get_string) return false;
+  const char* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  const std::string renderer = name;
+  return renderer.find("llvmpipe") != std::string::npos ||
+         renderer.find("softpipe") != std::string::npos ||
+         renderer.find("Software Rasterizer") != std::string::npos;
+}
+
+bool OpenDisplay(Display& d, std::string* error) {
+  // Only the kind of server the environment names is tried (a Wayland
+  // library asked for a server that is not there complains on stderr); the
+  // user's own choice of SDL driver stands.
+  const bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (!driver_chosen && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  // Without a server SDL falls back to drawing nowhere; that is no window.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && !driver_chosen) {
+    *error = "cannot reach the display server";
+    return false;
+  }
+  d.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kWindowWidthPixels, kWindowHeightPixels, SDL_WINDOW_RESIZABLE);
+  if (!d.window) {
+    *error = SDL_GetError();
+    return false;
+  }
+  d.renderer =
+      SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (d.renderer && OpenGlRunsOnTheCpu()) {
+    // A rasterizer on the CPU (a display without a GPU, such as Xvfb) costs
+    // several times what a plain scaled blit to the window does.
+    SDL_DestroyRenderer(d.renderer);
+    d.renderer = nullptr;
+  }
+  if (!d.renderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!d.renderer) {
+    *error = SDL_GetError();
+    return false;
+  }
+  d.graphics = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 pc::kScreenWidth, pc::kScreenHeight);
+  d.text = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                             kTextScreenWidthPixels, kTextScreenHeightPixels);
+  if (!d.graphics || !d.text) {
+    *error = SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(d.renderer, &info) == 0) {
+    g_window.figures.renderer = info.name;
+    // The software renderer takes the flag but cannot wait for the display.
+    g_window.figures.vsync =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+  }
+  SDL_DisplayMode mode;
+  int refresh_hz = kAssumedRefreshHz;
+  if (SDL_GetWindowDisplayMode(d.window, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_hz = mode.refresh_rate;
+  g_window.figures.refresh_hz = refresh_hz;
+  d.refresh_ps = pc::kPsPerSecond / refresh_hz;
+  return true;
+}
+
+void CloseDisplay(Display& d) {
+  if (d.text) SDL_DestroyTexture(d.text);
+  if (d.graphics) SDL_DestroyTexture(d.graphics);
+  if (d.renderer) SDL_DestroyRenderer(d.renderer);
+  if (d.window) SDL_DestroyWindow(d.window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DisplayLoop(Display& d) {
+  while (!g_window.quit.load()) {
+    const pc::EmuTime started = LiveWallNow();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(d, e);
+    // With vsync the coming refresh is seen one refresh after the last one
+    // (never further off than a refresh: the clock's zero moves once).
+    pc::EmuTime refresh_time = started;
+    if (g_window.figures.vsync)
+      refresh_time = std::clamp(d.last_vblank + d.refresh_ps, started, started + d.refresh_ps);
+    if (PresenterTake(refresh_time, d.shown.get())) d.dirty = true;
+    const bool cursor = CursorBlinkVisible(refresh_time);
+    if (cursor != d.cursor_visible && d.shown->mode == pc::kModeText03h) d.dirty = true;
+    d.cursor_visible = cursor;
+    if (d.dirty) Draw(d);
+    // Without a present to wait on, wait for the next refresh here.
+    LiveSleepUntil(std::min(started, LiveWallNow()) + d.refresh_ps);
+  }
+}
+
+void DisplayThread() {
+  Display d;
+  std::string error;
+  if (!OpenDisplay(d, &error)) {
+    CloseDisplay(d);
+    SDL_Quit();  // nothing else of SDL has started yet
+    ReportState(ThreadState::kFailed, error);
+    return;
+  }
+  Draw(d);
+  ReportState(ThreadState::kRunning, {});
+  DisplayLoop(d);
+  CloseDisplay(d);
+  ReportState(ThreadState::kEnded, {});
+}
+
+}  // namespace
+
+bool WindowStart(std::string* error) {
+  // The program's own break handlers stay; SDL would turn SIGINT into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  g_window.thread = std::thread(DisplayThread);
+  std::unique_lock<std::mutex> hold(g_window.state_lock);
+  g_window.state_changed.wait(hold, [] { return g_window.state != ThreadState::kPending; });
+  if (g_window.state == ThreadState::kRunning) return true;
+  *error = g_window.start_error;
+  hold.unlock();
+  g_window.thread.join();
+  return false;
+}
+
+bool WindowTakeScanByte(uint8_t* byte) {
+  const uint64_t read = g_window.scan_read.load(std::memory_order_relaxed);
+  if (read == g_window.scan_written.load(std::memory_order_acquire)) return false;
+  *byte = g_window.scan_bytes[read % kScanQueueBytes];
+  g_window.scan_read.store(read + 1, std::memory_order_release);
+  return true;
+}
+
+void WindowShowEnded() {
+  g_window.show_ended.store(true);
+}
+bool WindowDismissed() {
+  return g_window.dismissed.load();
+}
+
+void WindowStop() {
+  if (!g_window.thread.joinable()) return;
+  g_window.quit.store(true);
+  // A present can block while the window is hidden (some compositors hold
+  // back the swap); the program's end must not wait on it.
+  std::unique_lock<std::mutex> hold(g_window.state_lock);
+  const bool ended = g_window.state_changed.wait_for(
+      hold, kStopWait, [] { return g_window.state == ThreadState::kEnded; });
+  hold.unlock();
+  if (ended) {
+    g_window.thread.join();
+  } else {
+    g_window.thread.detach();
+  }
+}
+
+WindowFigures WindowGetFigures() {
+  return g_window.figures;
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The ways tests (and unattended runs) reach into the emulated PC's devices:
+// a failing heap, a faulty disk, an Esc pressed on a script. They are armed
+// after ResetMachine, which disarms them all.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+// The n-th allocation from now on (n >= 1) fails; 0 disarms.
+void FailAllocationAfter(int n);
+
+// Called before each DOS file operation with the file's name; a non-zero
+// result is given back as that operation's error, and the operation is not
+// done. For kWrite, a result of kDosShortWrite makes the write store nothing.
+enum class DosOp { kCreate, kOpen, kRead, kWrite, kClose, kErase };
+inline constexpr uint16_t kDosShortWrite = 0xFFFF;
+using DosFaultHook = uint16_t (*)(DosOp op, const char* name);
+void SetDosFaultHook(DosFaultHook hook);
+
+// Scripted Esc: Esc goes down at emulated time t.
+void KeyboardScheduleEscAt(EmuTime t);
+// Scripted Esc: the n-th sample of port 60h (n >= 1) and all later ones read 01h.
+void KeyboardEscAtSample(int64_t n);
+// Scripted Esc: Esc goes down `after` emulated time after the first sample.
+void KeyboardEscAfterFirstSample(EmuTime after);
+
+}  // namespace pc
