@@ -1,0 +1,93 @@
+// The machine's one reset and the host's hooks: what ResetMachine brings back
+// to power-on, what it leaves attached, and hooks that say when they are full.
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/keyboard.h"
+#include "pc/port_bus.h"
+#include "pc/test_seams.h"
+#include "pc/vga.h"
+
+namespace {
+
+int g_frames = 0;
+int g_ticks = 0;
+int g_writes = 0;
+void CountFrame(const pc::FrameView&) {
+  ++g_frames;
+}
+void CountTick() {
+  ++g_ticks;
+}
+void CountWrite(void*, pc::EmuTime, uint8_t, uint8_t) {
+  ++g_writes;
+}
+void Nothing() {}
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::DetachHost();
+    pc::ResetMachine();
+    g_frames = g_ticks = g_writes = 0;
+  }
+  void TearDown() override {
+    pc::DetachHost();
+    pc::ResetMachine();
+  }
+};
+
+TEST_F(MachineTest, ResetBringsEveryDeviceAndSeamBackToPowerOn) {
+  pc::SetVideoModeBios(pc::kModeGraphics13h);
+  pc::SetTimerHandler(CountTick);
+  pc::KeyboardSend(pc::kScanEscMake);
+  pc::KeyboardEscAtSample(1);
+  pc::FailAllocationAfter(1);
+  pc::AdvanceTo(pc::kPsPerSecond);
+  ASSERT_GT(g_ticks, 0);
+
+  pc::ResetMachine();
+  EXPECT_EQ(pc::Now(), 0);
+  EXPECT_EQ(pc::VideoMode(), pc::kModeText03h);
+  EXPECT_EQ(pc::InPort(pc::kKeyboardDataPort), pc::kScanEnterBreak);  // no scripted Esc left
+  EXPECT_EQ(pc::KeyboardSamples(), 1);
+  void* block = pc::HeapAllocate(16);  // the failing heap is disarmed
+  EXPECT_NE(block, nullptr);
+  pc::HeapFree(block);
+  const int ticks = g_ticks;
+  pc::AdvanceTo(pc::kPsPerSecond);
+  EXPECT_EQ(g_ticks, ticks);  // the timer handler is gone
+}
+
+TEST_F(MachineTest, ResetKeepsWhatTheHostAttached) {
+  pc::SetPace(pc::Pace::kFrame);
+  pc::SetFrameSink(CountFrame);
+  ASSERT_TRUE(pc::AddOplListener(CountWrite, nullptr));
+  pc::ResetMachine();
+  EXPECT_EQ(pc::CurrentPace(), pc::Pace::kFrame);
+  pc::SetVideoModeBios(pc::kModeGraphics13h);  // a frame in frame pace
+  EXPECT_EQ(g_frames, 1);
+  pc::OutPort(pc::kOplDataPort, 0);
+  EXPECT_EQ(g_writes, 1);
+
+  pc::DetachHost();
+  EXPECT_EQ(pc::CurrentPace(), pc::Pace::kMachine);
+  pc::OutPort(pc::kOplDataPort, 0);
+  EXPECT_EQ(g_writes, 1);
+}
+
+TEST_F(MachineTest, FullHookTablesSaySoAndKeepWhatTheyHold) {
+  for (int i = 0; i < pc::kMaxOplListeners; ++i)
+    EXPECT_TRUE(pc::AddOplListener(CountWrite, nullptr)) << i;
+  EXPECT_FALSE(pc::AddOplListener(CountWrite, nullptr));
+  pc::OutPort(pc::kOplDataPort, 0);
+  EXPECT_EQ(g_writes, pc::kMaxOplListeners);
+
+  for (int i = 0; i < pc::kMaxExitHooks; ++i) EXPECT_TRUE(pc::AddExitHook(Nothing)) << i;
+  EXPECT_FALSE(pc::AddExitHook(Nothing));
+}
+
+}  // namespace
