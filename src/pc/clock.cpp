@@ -74,8 +74,11 @@ void Spend(EmuTime cost_ps) {
   g_clock.now = target;
 }
 
+// A wait, not work: the time the interrupts take passes inside the wait, so
+// it ends at t (later only when a handler that began before t runs past it).
 void AdvanceTo(EmuTime t) {
-  if (t > g_clock.now) Spend(t - g_clock.now);
+  while (NextEvent() <= t) FireNextEvent();
+  if (t > g_clock.now) g_clock.now = t;
 }
 
 EmuTime RetraceStart(int64_t frame) {

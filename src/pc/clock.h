@@ -34,7 +34,10 @@ void Spend(EmuTime cost_ps);
 // When the next device event falls due (devices that split long work).
 EmuTime NextEventTime();
 
-// Moves the clock forward to t (no-op if t is not ahead), running events.
+// Waits until t (no-op if t is not ahead), running every event due by then.
+// Unlike Spend, the interrupts' time is not added: the clock ends exactly at
+// t, unless a timer handler that began at or before t runs past it, when it
+// ends where that handler ends.
 void AdvanceTo(EmuTime t);
 
 // Retrace geometry of frame n (n counts from 0 at the program's start).

@@ -63,4 +63,36 @@ TEST_F(ClockTest, TimerHandlerRunsAtEachTickAndItsTimeDelaysTheMainFlow) {
   EXPECT_EQ(pc::TimerTicksSinceStart(), 3);
 }
 
+TEST_F(ClockTest, AdvanceToEndsAtTheTimeAskedWhateverTheHandlersSpent) {
+  struct Case {
+    const char* what;
+    pc::EmuTime t;
+    int ticks;
+  };
+  const Case cases[] = {
+      {"before the first tick", pc::TimerTickTime(1) - 1, 0},
+      {"after one tick", pc::TimerTickTime(1) + 2'000'000, 1},
+      {"after three ticks", pc::TimerTickTime(3) + 2'000'000, 3},
+      {"a minute of ticks", 60 * pc::kPsPerSecond, 1092},
+  };
+  for (const Case& c : cases) {
+    pc::ResetMachine();
+    g_ticks_seen = 0;
+    pc::SetTimerHandler(CountTick);
+    pc::AdvanceTo(c.t);
+    EXPECT_EQ(pc::Now(), c.t) << c.what;
+    EXPECT_EQ(g_ticks_seen, c.ticks) << c.what;
+  }
+}
+
+TEST_F(ClockTest, AdvanceToEndsWhereAHandlerRunningPastItEnds) {
+  g_ticks_seen = 0;
+  pc::SetTimerHandler(CountTick);
+  pc::AdvanceTo(pc::TimerTickTime(1) + 500'000);  // inside the handler's 1 µs
+  EXPECT_EQ(pc::Now(), pc::TimerTickTime(1) + 1'000'000);
+  pc::AdvanceTo(pc::TimerTickTime(1) + 700'000);  // already behind: nothing moves
+  EXPECT_EQ(pc::Now(), pc::TimerTickTime(1) + 1'000'000);
+  EXPECT_EQ(g_ticks_seen, 1);
+}
+
 }  // namespace
