@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,10 +23,21 @@ struct HeapState {
   int allocations_until_failure = 0;  // 0: none fails
 };
 HeapState g_heap;
-volatile std::sig_atomic_t g_break_requested = 0;
+// Set by signal handlers and by the display thread, read by the emulation: a
+// lock-free atomic is safe for both.
+std::atomic<bool> g_break_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnBreakSignal(int) {
-  g_break_requested = 1;
+  g_break_requested.store(true);
+}
+
+// A signal that was ignored when the program started (nohup's SIGHUP, the
+// SIGINT of a background job) was meant to be ignored, and stays so.
+void CatchUnlessIgnored(int signal_number, const struct sigaction& action) {
+  struct sigaction inherited = {};
+  if (sigaction(signal_number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -74,19 +86,19 @@ void ResetHeap() {
 }
 
 void RequestBreak() {
-  g_break_requested = 1;
+  g_break_requested.store(true);
 }
 
 void InstallBreakHandlers() {
   struct sigaction action = {};
   action.sa_handler = OnBreakSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(signal_number, action);
   std::signal(SIGPIPE, SIG_IGN);  // a closed standard output is a failed write, not a kill
 }
 
 void CheckBreak() {
-  if (g_break_requested) Terminate(kBreakExitCode);
+  if (g_break_requested.load()) Terminate(kBreakExitCode);
 }
 
 }  // namespace pc

@@ -23,7 +23,9 @@ void HeapFree(void* block);
 [[noreturn]] void RunError(uint16_t error, uint16_t segment, uint16_t offset);
 
 // A break request (SIGINT, SIGTERM, SIGHUP, Ctrl+C in the window) ends the
-// program with exit code 255 and no message at the next safe point.
+// program with exit code 255 and no message at the next safe point. Safe
+// from a signal handler and from any thread. A signal that was ignored when
+// the program started stays ignored.
 void RequestBreak();
 void InstallBreakHandlers();
 void CheckBreak();

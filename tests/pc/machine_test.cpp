@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
 #include "pc/keyboard.h"
@@ -88,6 +92,48 @@ TEST_F(MachineTest, FullHookTablesSaySoAndKeepWhatTheyHold) {
 
   for (int i = 0; i < pc::kMaxExitHooks; ++i) EXPECT_TRUE(pc::AddExitHook(Nothing)) << i;
   EXPECT_FALSE(pc::AddExitHook(Nothing));
+}
+
+// In a child process: the signal's disposition as inherited, the handlers
+// installed, the signal raised; exit 0 when the run goes on.
+[[noreturn]] void RaiseAfterInstalling(int signal_number, void (*inherited)(int)) {
+  std::signal(signal_number, inherited);
+  pc::InstallBreakHandlers();
+  std::raise(signal_number);
+  pc::CheckBreak();
+  std::_Exit(0);
+}
+
+TEST(BreakTest, SignalsBreakUnlessTheyWereIgnoredAtStart) {
+  struct Case {
+    const char* what;
+    int signal_number;
+    void (*inherited)(int);
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"SIGINT", SIGINT, SIG_DFL, 255},
+      {"SIGTERM", SIGTERM, SIG_DFL, 255},
+      {"SIGHUP", SIGHUP, SIG_DFL, 255},
+      {"SIGHUP under nohup", SIGHUP, SIG_IGN, 0},
+      {"SIGINT of a background job", SIGINT, SIG_IGN, 0},
+      {"SIGTERM ignored", SIGTERM, SIG_IGN, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(RaiseAfterInstalling(c.signal_number, c.inherited),
+                ::testing::ExitedWithCode(c.exit_code), "")
+        << c.what;
+}
+
+TEST(BreakTest, ABreakRequestedOnAnotherThreadEndsTheRunWith255) {
+  EXPECT_EXIT(
+      {
+        std::thread display([] { pc::RequestBreak(); });
+        display.join();
+        pc::CheckBreak();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(255), "");
 }
 
 }  // namespace
