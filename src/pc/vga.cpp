@@ -3,6 +3,7 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "pc/cost_model.h"
@@ -47,9 +48,23 @@ void EmitFrameInFramePace() {
   if (CurrentPace() == Pace::kFrame) EmitFrame();
 }
 
+// Compared as addresses: ordering pointers into different objects is not
+// defined, but a caller's buffer may be any object.
 bool InDisplayMemory(const void* p) {
-  auto* b = static_cast<const uint8_t*>(p);
-  return b >= g_vga.display && b < g_vga.display + kDisplayBytes;
+  const auto address = reinterpret_cast<uintptr_t>(p);
+  const auto start = reinterpret_cast<uintptr_t>(g_vga.display);
+  return address >= start && address - start < kDisplayBytes;
+}
+
+// Word by word from the lowest address up, as rep movsw moves them: an
+// overlapping copy to a higher address repeats what it has just written.
+void MoveWordsUp(const uint8_t* from, uint8_t* to, size_t words) {
+  for (size_t i = 0; i < words; ++i) {
+    const uint8_t low = from[2 * i];
+    const uint8_t high = from[2 * i + 1];
+    to[2 * i] = low;
+    to[2 * i + 1] = high;
+  }
 }
 
 // Frame pace: the display period takes no time. A read outside the retrace
@@ -122,7 +137,7 @@ void CopyWords(const void* src, void* dst, uint16_t words) {
     EmuTime until_event = NextEventTime() - Now();
     size_t run = until_event <= 0 ? 1 : static_cast<size_t>(until_event / cost_per_word) + 1;
     run = std::min(run, words - done);
-    std::memmove(to + done * 2, from + done * 2, run * 2);
+    MoveWordsUp(from + done * 2, to + done * 2, run);
     done += run;
     Spend(static_cast<EmuTime>(run) * cost_per_word);
   }

@@ -120,6 +120,28 @@ TEST_F(VgaTest, ACopyIntoDisplayMemoryIsSeenHalfDoneByARetraceInsideIt) {
   EXPECT_EQ(seen[pc::kDisplayBytes - 1], 0);
 }
 
+TEST_F(VgaTest, OverlappingCopiesMoveWordByWordFromTheLowestAddressUp) {
+  struct Case {
+    const char* what;
+    size_t src;
+    size_t dst;
+    std::vector<uint8_t> after;
+  };
+  // Bytes 0..7 hold 1..8; three words are copied.
+  const Case cases[] = {
+      {"one word up: the first word repeats", 0, 2, {1, 2, 1, 2, 1, 2, 1, 2}},
+      {"one byte up: each word takes the byte just written", 0, 1, {1, 1, 2, 2, 4, 4, 6, 8}},
+      {"one word down: a plain shift", 2, 0, {3, 4, 5, 6, 7, 8, 7, 8}},
+      {"apart", 0, 6, {1, 2, 3, 4, 5, 6, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0};
+    pc::CopyWords(bytes.data() + c.src, bytes.data() + c.dst, 3);
+    bytes.resize(8);
+    EXPECT_EQ(bytes, c.after) << c.what;
+  }
+}
+
 TEST_F(VgaTest, KeyboardPortHoldsTheLastByteAndTheScriptedEsc) {
   EXPECT_EQ(pc::InPort(pc::kKeyboardDataPort), pc::kScanEnterBreak);
   pc::KeyboardEscAtSample(3);
