@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace host {
 namespace {
 
 constexpr int kHidA = 0x04;
 constexpr int kHidEsc = 0x29;
+constexpr int kHidLeftShift = 0xE1;
+constexpr int kHidLeftAlt = 0xE2;
+constexpr int kHidRightAlt = 0xE6;
 
 HostKey Down(int usage, bool ctrl = false, bool alt = false, bool repeat = false) {
   HostKey key;
@@ -47,6 +52,14 @@ TEST(KeyPolicy, EachKeyGetsItsAction) {
       {"a repeat at the end screen", true, Down(kHidA, false, false, true), KeyAction::kNothing},
       {"Alt+Enter at the end screen", true, Down(kHidEnter, false, true),
        KeyAction::kToggleFullscreen},
+      {"Ctrl+F5 at the end screen", true, Down(kHidF5, true), KeyAction::kScreenshot},
+      {"Ctrl+Break at the end screen", true, Down(kHidPause, true), KeyAction::kBreak},
+      {"Ctrl+A at the end screen", true, Down(kHidA, true), KeyAction::kDismiss},
+      {"Shift alone at the end screen", true, Down(kHidLeftShift), KeyAction::kNothing},
+      {"Ctrl alone at the end screen", true, Down(kHidLeftCtrl, true), KeyAction::kNothing},
+      {"AltGr alone at the end screen", true, Down(kHidRightAlt, false, true), KeyAction::kNothing},
+      {"GUI alone at the end screen", true, Down(kHidRightGui), KeyAction::kNothing},
+      {"Shift during the show", false, Down(kHidLeftShift), KeyAction::kPassToPc},
       {"a release", false, Up(kHidEsc), KeyAction::kPassToPc},
       {"a usage past the keyboard page", false, Down(0x1FF), KeyAction::kNothing},
       {"a negative usage", false, Down(-1), KeyAction::kNothing},
@@ -66,6 +79,44 @@ TEST(KeyPolicy, ACombinationActsOnceAndSwallowsItsRelease) {
   // Once released, F5 is an ordinary key again, in both directions.
   EXPECT_EQ(DecideKey(state, Down(kHidF5)), KeyAction::kPassToPc);
   EXPECT_EQ(DecideKey(state, Up(kHidF5)), KeyAction::kPassToPc);
+}
+
+// At the end screen, keys as a person types them: the modifier goes down
+// first, on its own.
+TEST(KeyPolicy, AtTheEndScreenAModifierWaitsForItsKey) {
+  struct Step {
+    HostKey key;
+    KeyAction action;
+  };
+  struct Sequence {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Sequence sequences[] = {
+      {"Ctrl+C",
+       {{Down(kHidLeftCtrl, true), KeyAction::kNothing}, {Down(kHidC, true), KeyAction::kBreak}}},
+      {"Alt+Enter, then Space",
+       {{Down(kHidLeftAlt, false, true), KeyAction::kNothing},
+        {Down(kHidEnter, false, true), KeyAction::kToggleFullscreen},
+        {Up(kHidEnter), KeyAction::kNothing},
+        {Up(kHidLeftAlt), KeyAction::kPassToPc},
+        {Down(0x2C), KeyAction::kDismiss}}},
+      {"Ctrl+F5, then Shift+A",
+       {{Down(kHidLeftCtrl, true), KeyAction::kNothing},
+        {Down(kHidF5, true), KeyAction::kScreenshot},
+        {Up(kHidF5), KeyAction::kNothing},
+        {Up(kHidLeftCtrl), KeyAction::kPassToPc},
+        {Down(kHidLeftShift), KeyAction::kNothing},
+        {Down(kHidA), KeyAction::kDismiss}}},
+  };
+  for (const Sequence& sequence : sequences) {
+    KeyPolicyState state;
+    state.show_ended = true;
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+      EXPECT_EQ(DecideKey(state, sequence.steps[i].key), sequence.steps[i].action)
+          << sequence.what << ", step " << i;
+    }
+  }
 }
 
 TEST(KeyPolicy, ClosingBreaksTheShowAndDismissesTheEndScreen) {

@@ -15,6 +15,11 @@ KeyAction Hold(KeyPolicyState& state, const HostKey& key, KeyAction action) {
   return key.repeat ? KeyAction::kNothing : action;
 }
 
+// Ctrl, Shift, Alt and GUI, left and right: only ever half of a combination.
+bool IsModifier(int hid_usage) {
+  return hid_usage >= kHidLeftCtrl && hid_usage <= kHidRightGui;
+}
+
 }  // namespace
 
 KeyAction DecideKey(KeyPolicyState& state, const HostKey& key) {
@@ -29,7 +34,12 @@ KeyAction DecideKey(KeyPolicyState& state, const HostKey& key) {
     return Hold(state, key, KeyAction::kToggleFullscreen);
   if (key.ctrl && key.hid_usage == kHidF5) return Hold(state, key, KeyAction::kScreenshot);
   if (key.ctrl && (key.hid_usage == kHidC || key.hid_usage == kHidPause)) return KeyAction::kBreak;
-  if (state.show_ended) return key.repeat ? KeyAction::kNothing : KeyAction::kDismiss;
+  if (state.show_ended) {
+    // A modifier on its own would end the program before the key it is
+    // held for arrives: Alt of Alt+Enter, Ctrl of Ctrl+C.
+    if (key.repeat || IsModifier(key.hid_usage)) return KeyAction::kNothing;
+    return KeyAction::kDismiss;
+  }
   return KeyAction::kPassToPc;  // a repeat is the keyboard's typematic make code
 }
 

@@ -17,6 +17,8 @@ inline constexpr int kHidEnter = 0x28;
 inline constexpr int kHidF5 = 0x3E;
 inline constexpr int kHidPause = 0x48;  // Ctrl+Pause is Ctrl+Break
 inline constexpr int kHidKeypadEnter = 0x58;
+inline constexpr int kHidLeftCtrl = 0xE0;  // E0h-E7h: Ctrl, Shift, Alt, GUI; left, then right
+inline constexpr int kHidRightGui = 0xE7;
 
 struct HostKey {
   int hid_usage = 0;
@@ -31,7 +33,7 @@ enum class KeyAction {
   kToggleFullscreen,  // Alt+Enter
   kScreenshot,        // Ctrl+F5
   kBreak,             // Ctrl+C, Ctrl+Break; closing the window during the show
-  kDismiss,           // a key, or closing the window, at the end screen
+  kDismiss,           // a key but a modifier alone, or closing the window, at the end screen
   kNothing,
 };
 

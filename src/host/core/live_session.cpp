@@ -139,6 +139,8 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   // the emulated machine running on, until a key or closing it.
   screen.show_ended();
   while (!screen.dismissed()) pc::AdvanceTo(pc::NextRetraceStart(pc::Now()));
+  // A break that came with the dismissal (Ctrl+C: Ctrl, then C) still wins.
+  pc::CheckBreak();
   uint8_t text[pc::kTextBytes];
   std::memcpy(text, pc::TextMemory(), sizeof text);
   const bool text_mode = pc::VideoMode() == pc::kModeText03h;

@@ -21,6 +21,7 @@
 #include "host/core/live_screenshot.h"
 #include "host/core/presenter.h"
 #include "host/core/text_screen.h"
+#include "host/sdl/display_loss.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -30,7 +31,9 @@ constexpr int kAssumedRefreshHz = 60;
 constexpr size_t kScanQueueBytes = 256;
 constexpr std::chrono::milliseconds kStopWait{500};
 
-enum class ThreadState { kPending, kRunning, kFailed, kEnded };
+// kLost: the display went away under the thread, which may be held inside
+// Xlib for good (display_loss.h); nobody waits for it any more.
+enum class ThreadState { kPending, kRunning, kFailed, kEnded, kLost };
 
 struct WindowState {
   std::thread thread;
@@ -45,7 +48,12 @@ struct WindowState {
   uint8_t scan_bytes[kScanQueueBytes] = {};
   std::atomic<uint64_t> scan_written{0};
   std::atomic<uint64_t> scan_read{0};
-  WindowFigures figures;  // written by the display thread, read after it ended
+  std::atomic<bool> display_lost{false};
+  // Figures: the display thread's own until it reports kRunning, then only
+  // these two change (read at any time, even of a thread that never ends).
+  WindowFigures figures;
+  std::atomic<double> first_frame_wall_s{-1};
+  std::atomic<int64_t> presents{0};
 };
 WindowState g_window;
 
@@ -94,9 +102,9 @@ void Draw(Display& d) {
   }
   SDL_RenderPresent(d.renderer);
   d.last_vblank = LiveWallNow();
-  ++g_window.figures.presents;
-  if (d.shown->time != kNoFrame && g_window.figures.first_frame_wall_s < 0)
-    g_window.figures.first_frame_wall_s = MonotonicSeconds();
+  g_window.presents.fetch_add(1, std::memory_order_relaxed);
+  if (d.shown->time != kNoFrame && g_window.first_frame_wall_s.load() < 0)
+    g_window.first_frame_wall_s.store(MonotonicSeconds());
   d.dirty = false;
 }
 
@@ -166,6 +174,15 @@ void ReportState(ThreadState state, const std::string& error) {
   g_window.state_changed.notify_all();
 }
 
+// The display thread, from inside Xlib: the window cannot be shown any more,
+// so the run ends as a break does, with every output finished.
+void OnDisplayLost(const char* why) {
+  std::fprintf(stderr, "intro: the window is gone (%s)\n", why);
+  g_window.display_lost.store(true);
+  ReportState(ThreadState::kLost, why);
+  pc::RequestBreak();
+}
+
 // Whether the current OpenGL context is rendered in software (Mesa's
 // llvmpipe and softpipe call themselves so).
 bool OpenGlRunsOnTheCpu() {
@@ -198,6 +215,7 @@ bool OpenDisplay(Display& d, std::string* error) {
     *error = "cannot reach the display server";
     return false;
   }
+  if (driver == "x11") WatchForDisplayLoss(OnDisplayLost);
   d.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kWindowWidthPixels, kWindowHeightPixels, SDL_WINDOW_RESIZABLE);
   if (!d.window) {
@@ -253,7 +271,7 @@ void CloseDisplay(Display& d) {
 }
 
 void DisplayLoop(Display& d) {
-  while (!g_window.quit.load()) {
+  while (!g_window.quit.load() && !g_window.display_lost.load()) {
     const pc::EmuTime started = LiveWallNow();
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(d, e);
@@ -276,6 +294,7 @@ void DisplayThread() {
   Display d;
   std::string error;
   if (!OpenDisplay(d, &error)) {
+    if (g_window.display_lost.load()) return;
     CloseDisplay(d);
     SDL_Quit();  // nothing else of SDL has started yet
     ReportState(ThreadState::kFailed, error);
@@ -284,6 +303,8 @@ void DisplayThread() {
   Draw(d);
   ReportState(ThreadState::kRunning, {});
   DisplayLoop(d);
+  // What is left of a lost display is not touched again.
+  if (g_window.display_lost.load()) return;
   CloseDisplay(d);
   ReportState(ThreadState::kEnded, {});
 }
@@ -300,8 +321,13 @@ bool WindowStart(std::string* error) {
   g_window.state_changed.wait(hold, [] { return g_window.state != ThreadState::kPending; });
   if (g_window.state == ThreadState::kRunning) return true;
   *error = g_window.start_error;
+  const bool lost = g_window.state == ThreadState::kLost;
   hold.unlock();
-  g_window.thread.join();
+  if (lost) {
+    g_window.thread.detach();
+  } else {
+    g_window.thread.join();
+  }
   return false;
 }
 
@@ -326,9 +352,15 @@ void WindowStop() {
   // A present can block while the window is hidden (some compositors hold
   // back the swap); the program's end must not wait on it.
   std::unique_lock<std::mutex> hold(g_window.state_lock);
-  const bool ended = g_window.state_changed.wait_for(
-      hold, kStopWait, [] { return g_window.state == ThreadState::kEnded; });
+  const bool ended = g_window.state_changed.wait_for(hold, kStopWait, [] {
+    return g_window.state == ThreadState::kEnded || g_window.state == ThreadState::kLost;
+  });
+  const bool lost = g_window.state == ThreadState::kLost;
   hold.unlock();
+  if (lost) {
+    g_window.thread.detach();
+    return;
+  }
   if (ended) {
     g_window.thread.join();
   } else {
@@ -337,7 +369,13 @@ void WindowStop() {
 }
 
 WindowFigures WindowGetFigures() {
-  return g_window.figures;
+  std::lock_guard<std::mutex> hold(g_window.state_lock);
+  // Set once the thread is running; before, nothing else is there to read.
+  WindowFigures f;
+  if (g_window.state != ThreadState::kPending) f = g_window.figures;
+  f.first_frame_wall_s = g_window.first_frame_wall_s.load();
+  f.presents = g_window.presents.load();
+  return f;
 }
 
 }  // namespace host

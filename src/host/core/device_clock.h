@@ -1,0 +1,48 @@
+// The audio device's clock against the wall clock. A sound device plays on
+// its own crystal, a little faster or slower than the wall clock the
+// emulation keeps to; the live music places register writes by the device's
+// own count of samples, shifted by how far the device's stream has fallen
+// behind the wall clock. Fed by the audio callback; no device, no threads.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/clock.h"
+
+namespace host {
+
+// Callbacks over which the stream's lag is averaged (scheduling jitter of
+// single callbacks is not the device's clock).
+inline constexpr int64_t kDriftAveragingCallbacks = 16;
+
+struct DeviceClock {
+  int rate_hz = 0;
+  pc::EmuTime buffer_ps = 0;  // one device buffer
+  int64_t callbacks = 0;
+  pc::EmuTime stream_start = 0;   // wall time of the first callback
+  pc::EmuTime last_callback = 0;  // wall time of the latest callback
+  pc::EmuTime behind_ps = 0;      // how far the stream lags the wall clock, averaged
+  pc::EmuTime largest_drift_ps = 0;
+  // Callbacks that came more than a whole buffer later than the device's
+  // pace: the device had run dry and played silence (SDL does not say so).
+  int64_t underruns = 0;
+};
+
+// A device of rate_hz that asks for buffer_samples at a time; false for a
+// rate or buffer that is not positive.
+bool DeviceClockInit(DeviceClock& clock, int rate_hz, int buffer_samples);
+
+// The audio callback, before it renders: `now` is the wall clock (emulated
+// time since the live clock's start), `samples_before` what the device has
+// been given before this callback.
+void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_before);
+
+// The latency from a register write's emulated time to its chip sample,
+// given the latency wanted on a device that keeps to the wall clock.
+pc::EmuTime DeviceClockLatency(const DeviceClock& clock, pc::EmuTime wanted_ps);
+
+// How long `samples` last at rate_hz, exact to the picosecond for any count
+// of samples a run can reach (no overflow in 64 bits).
+pc::EmuTime SamplesToPs(int64_t samples, int rate_hz);
+
+}  // namespace host

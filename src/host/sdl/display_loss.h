@@ -1,0 +1,19 @@
+// Losing the display under a running window: the X server gone, the
+// connection killed (xkill), the window destroyed by another client. Left to
+// Xlib, either ends the process on the spot through exit(), from whichever
+// thread met it, with nothing of the run finished.
+#pragma once
+
+namespace host {
+
+// Called once, on the display thread, with the reason in a few words.
+using DisplayLostHandler = void (*)(const char* why);
+
+// Takes over Xlib's handlers for a failed request and for a broken
+// connection (SDL's x11 driver; the call after SDL's video has started).
+// After a failed request the thread goes on; after a broken connection
+// Xlib cannot go on, so the thread that met it is held for good once the
+// handler has returned, and the program must end from another thread.
+void WatchForDisplayLoss(DisplayLostHandler handler);
+
+}  // namespace host

@@ -1,0 +1,113 @@
+// Following the audio device's clock over hours of simulated callbacks.
+#include "host/core/device_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+namespace host {
+namespace {
+
+constexpr int kRateHz = 48'000;
+constexpr int kBufferSamples = 480;
+constexpr pc::EmuTime kUs = pc::kPsPerSecond / 1'000'000;
+constexpr pc::EmuTime kMs = 1000 * kUs;
+constexpr int64_t kCallbacksPerHour = 3600LL * kRateHz / kBufferSamples;
+
+TEST(SamplesToPs, ExactPastTheProductsOverflow) {
+  struct Case {
+    int64_t samples;
+    int rate_hz;
+    pc::EmuTime ps;
+  };
+  const Case cases[] = {
+      {0, kRateHz, 0},
+      {1, kRateHz, 20'833'333},
+      {kRateHz, kRateHz, pc::kPsPerSecond},
+      // 192 s at 48 kHz: where samples × 10¹² no longer fits in 64 bits.
+      {192LL * kRateHz + 24'000, kRateHz, 192 * pc::kPsPerSecond + pc::kPsPerSecond / 2},
+      {24LL * 3600 * kRateHz, kRateHz, 24LL * 3600 * pc::kPsPerSecond},
+      {49'716LL * 1000 + 1, 49'716, 1000 * pc::kPsPerSecond + 20'114'248},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SamplesToPs(c.samples, c.rate_hz), c.ps) << c.samples;
+}
+
+// A device whose crystal runs `ppm` parts per million fast (negative: slow)
+// and whose callbacks come up to `jitter` late, called for `hours`.
+struct Device {
+  double ppm;
+  pc::EmuTime jitter;
+  double hours;
+};
+
+struct SimulatedRun {
+  DeviceClock clock;
+  pc::EmuTime true_behind_end = 0;  // how far the stream truly lags at the end
+};
+
+SimulatedRun Simulate(const Device& device) {
+  SimulatedRun run;
+  EXPECT_TRUE(DeviceClockInit(run.clock, kRateHz, kBufferSamples));
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<pc::EmuTime> late(0, device.jitter);
+  const auto callbacks = static_cast<int64_t>(device.hours * kCallbacksPerHour);
+  const double wall_per_sample_ps =
+      static_cast<double>(pc::kPsPerSecond) / kRateHz / (1.0 + device.ppm * 1e-6);
+  const pc::EmuTime start = 5 * kMs;
+  for (int64_t i = 0; i < callbacks; ++i) {
+    const int64_t samples = i * kBufferSamples;
+    // The device asks for the next buffer when the one before is half gone.
+    const auto due = static_cast<pc::EmuTime>(static_cast<double>(samples) * wall_per_sample_ps);
+    DeviceClockFollow(run.clock, start + due + late(random), samples);
+    run.true_behind_end = due - SamplesToPs(samples, kRateHz);
+  }
+  return run;
+}
+
+TEST(DeviceClock, FollowsTheDeviceForHours) {
+  struct Case {
+    const char* what;
+    Device device;
+    pc::EmuTime largest_drift_below;
+  };
+  const Case cases[] = {
+      {"a device on the wall clock", {0, 0, 3}, 1 * kUs},
+      {"callbacks up to 2 ms late", {0, 2 * kMs, 3}, 2 * kMs},
+      {"a crystal 50 ppm slow", {-50, 1 * kMs, 3}, 541 * kMs},
+      {"a crystal 50 ppm fast", {50, 1 * kMs, 3}, 541 * kMs},
+  };
+  for (const Case& c : cases) {
+    const SimulatedRun run = Simulate(c.device);
+    EXPECT_LT(run.clock.largest_drift_ps, c.largest_drift_below) << c.what;
+    EXPECT_EQ(run.clock.underruns, 0) << c.what;
+    // The lag followed is the true one, give or take the callbacks' jitter
+    // and what the average trails a lag that keeps growing.
+    const pc::EmuTime error = run.clock.behind_ps - run.true_behind_end;
+    EXPECT_LT(error < 0 ? -error : error, c.device.jitter + 1 * kMs) << c.what;
+    EXPECT_EQ(DeviceClockLatency(run.clock, 15 * kMs), 15 * kMs - run.clock.behind_ps) << c.what;
+  }
+}
+
+TEST(DeviceClock, ACallbackLateByMoreThanABufferIsAnUnderrun) {
+  DeviceClock clock;
+  ASSERT_TRUE(DeviceClockInit(clock, kRateHz, kBufferSamples));
+  const pc::EmuTime buffer = 10 * kMs;
+  pc::EmuTime now = 0;
+  int64_t samples = 0;
+  for (pc::EmuTime gap : {0 * kMs, buffer, buffer, 2 * buffer, 2 * buffer + kUs, buffer}) {
+    now += gap;
+    DeviceClockFollow(clock, now, samples);
+    samples += kBufferSamples;
+  }
+  EXPECT_EQ(clock.underruns, 1);
+}
+
+TEST(DeviceClock, RefusesADeviceWithoutRateOrBuffer) {
+  DeviceClock clock;
+  EXPECT_FALSE(DeviceClockInit(clock, 0, kBufferSamples));
+  EXPECT_FALSE(DeviceClockInit(clock, kRateHz, 0));
+}
+
+}  // namespace
+}  // namespace host
