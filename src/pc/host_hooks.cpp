@@ -44,6 +44,19 @@ bool AddOplListener(OplWriteListener listener, void* context) {
   return true;
 }
 
+bool RemoveOplListener(OplWriteListener listener, void* context) {
+  for (int i = 0; i < g_hooks.opl_listener_count; ++i) {
+    const OplListener& l = g_hooks.opl_listeners[i];
+    if (l.call != listener || l.context != context) continue;
+    // The others keep their order.
+    for (int j = i + 1; j < g_hooks.opl_listener_count; ++j)
+      g_hooks.opl_listeners[j - 1] = g_hooks.opl_listeners[j];
+    g_hooks.opl_listeners[--g_hooks.opl_listener_count] = OplListener{};
+    return true;
+  }
+  return false;
+}
+
 bool AddExitHook(void (*hook)()) {
   if (g_hooks.exit_hook_count == kMaxExitHooks) return false;
   g_hooks.exit_hooks[g_hooks.exit_hook_count++] = hook;

@@ -43,6 +43,9 @@ void SetPacer(Pacer pacer);
 using OplWriteListener = void (*)(void* context, EmuTime time, uint8_t reg, uint8_t value);
 inline constexpr int kMaxOplListeners = 8;
 [[nodiscard]] bool AddOplListener(OplWriteListener listener, void* context);
+// Takes off the listener added with this context (a capture that ends);
+// false when it is not there.
+bool RemoveOplListener(OplWriteListener listener, void* context);
 
 // Runs when the program ends (Terminate), the last added first; false when
 // all kMaxExitHooks places are taken (nothing is added).

@@ -62,14 +62,26 @@ constexpr int64_t kDroLongDelayUnitMs = 256;
 constexpr int64_t kDroMaxDelayValue = 256;  // a delay byte counts 1..256
 constexpr size_t kDroHeaderBytes = 26;      // up to the codemap
 
+// A WAV file counts its bytes in 32 bits, the RIFF size field included.
+constexpr uint64_t kWavMaxDataBytes = UINT32_MAX - (kWavHeaderBytes - 8);
+
+enum OutputId { kWav, kLog, kVgm, kDro, kOutputCount };
+
+struct Output {
+  FILE* file;  // nullptr: not asked for, or lost
+  std::string path;
+};
+
 struct CaptureState {
   bool active;
+  bool finishing;        // inside FinishCapture: failures are no longer told to on_failure
+  bool failed;           // an output was lost
+  bool failure_told;     // on_failure has been called
   uintptr_t generation;  // the listener of the current capture carries it
   int64_t tick;
-  FILE* wav;
-  FILE* log;
-  FILE* vgm;
-  FILE* dro;
+  std::string program;
+  void (*on_failure)();
+  Output out[kOutputCount];
 
   opl::Opl2 chip;
   int64_t wav_samples;
@@ -87,6 +99,49 @@ struct CaptureState {
   bool dro_codemap_overflow;
 };
 CaptureState g_capture;
+
+FILE* File(OutputId id) {
+  return g_capture.out[id].file;
+}
+
+const char* Cause(int error_number) {
+  return error_number ? std::strerror(error_number) : "write error";
+}
+
+// An output that cannot be finished leaves nothing under its name. The first
+// loss during the run is handed to on_failure, which may end the program:
+// everything else must be in order by then.
+void LoseOutput(OutputId id, const char* cause) {
+  Output& o = g_capture.out[id];
+  if (o.file) std::fclose(o.file);
+  o.file = nullptr;
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", g_capture.program.c_str(), o.path.c_str(),
+               cause);
+  std::remove(o.path.c_str());
+  g_capture.failed = true;
+  if (g_capture.active && !g_capture.finishing && !g_capture.failure_told && g_capture.on_failure) {
+    g_capture.failure_told = true;
+    g_capture.on_failure();
+  }
+}
+
+// False (the output lost) unless every byte went out.
+bool Put(OutputId id, const void* bytes, size_t size) {
+  FILE* f = File(id);
+  if (!f) return false;
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, f) == size) return true;
+  LoseOutput(id, Cause(errno));
+  return false;
+}
+
+void CloseOutput(OutputId id) {
+  FILE* f = File(id);
+  if (!f) return;
+  g_capture.out[id].file = nullptr;
+  errno = 0;
+  if (std::fclose(f) != 0) LoseOutput(id, Cause(errno));
+}
 
 // floor(t * rate / 1 s), without overflow for any run length.
 int64_t UnitsAt(pc::EmuTime t, int64_t rate) {
@@ -108,7 +163,7 @@ void PutU32(uint8_t* at, uint32_t v) {
 
 // ---- WAV
 
-void WriteWavHeader(FILE* f, uint32_t data_bytes) {
+bool WriteWavHeader(uint32_t data_bytes) {
   uint8_t h[kWavHeaderBytes] = {};
   std::memcpy(h, "RIFF", 4);
   PutU32(h + 4, static_cast<uint32_t>(kWavHeaderBytes - 8 + data_bytes));
@@ -122,27 +177,36 @@ void WriteWavHeader(FILE* f, uint32_t data_bytes) {
   PutU16(h + 34, kWavBitsPerSample);
   std::memcpy(h + 36, "data", 4);
   PutU32(h + 40, data_bytes);
-  std::fseek(f, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, f);
+  errno = 0;
+  if (std::fseek(File(kWav), 0, SEEK_SET) != 0) {
+    LoseOutput(kWav, Cause(errno));
+    return false;
+  }
+  return Put(kWav, h, sizeof h);
 }
 
 void RenderWavTo(int64_t sample) {
   int16_t samples[kRenderChunkSamples];
   uint8_t bytes[kRenderChunkSamples * 2];
-  while (g_capture.wav_samples < sample) {
+  while (File(kWav) && g_capture.wav_samples < sample) {
     int64_t left = sample - g_capture.wav_samples;
     size_t n = left < static_cast<int64_t>(kRenderChunkSamples) ? static_cast<size_t>(left)
                                                                 : kRenderChunkSamples;
+    if (static_cast<uint64_t>(g_capture.wav_samples + static_cast<int64_t>(n)) * 2 >
+        kWavMaxDataBytes) {
+      LoseOutput(kWav, "longer than a WAV file can hold");
+      return;
+    }
     opl::Generate(g_capture.chip, samples, n);
     for (size_t i = 0; i < n; ++i) PutU16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
-    std::fwrite(bytes, 2, n, g_capture.wav);
+    if (!Put(kWav, bytes, 2 * n)) return;
     g_capture.wav_samples += static_cast<int64_t>(n);
   }
 }
 
 void FinishWav() {
   RenderWavTo(UnitsAt(pc::Now(), opl::kOplRateHz));
-  WriteWavHeader(g_capture.wav, static_cast<uint32_t>(g_capture.wav_samples * 2));
+  if (File(kWav)) WriteWavHeader(static_cast<uint32_t>(g_capture.wav_samples * 2));
 }
 
 // ---- VGM
@@ -187,8 +251,7 @@ void FinishVgm() {
   }
   PutU32(h + kVgmDataOffsetField, static_cast<uint32_t>(kVgmHeaderBytes - kVgmDataOffsetField));
   PutU32(h + kVgmYm3812ClockField, kYm3812ClockHz);
-  std::fwrite(h, 1, sizeof h, g_capture.vgm);
-  std::fwrite(g_capture.vgm_data.data(), 1, g_capture.vgm_data.size(), g_capture.vgm);
+  if (Put(kVgm, h, sizeof h)) Put(kVgm, g_capture.vgm_data.data(), g_capture.vgm_data.size());
 }
 
 // ---- DRO
@@ -216,7 +279,8 @@ void DroWrite(uint8_t reg, uint8_t value) {
   if (code < 0) {
     if (static_cast<int>(g_capture.dro_codemap.size()) >= kDroCodemapMax) {
       if (!g_capture.dro_codemap_overflow)
-        std::fprintf(stderr, "capture: DRO codemap full, register %02X not recorded\n", reg);
+        std::fprintf(stderr, "%s: DRO codemap full, register %02X not recorded\n",
+                     g_capture.program.c_str(), reg);
       g_capture.dro_codemap_overflow = true;
       return;
     }
@@ -243,28 +307,31 @@ void FinishDro() {
   h[24] = kDroLongDelayCode;
   h[25] = static_cast<uint8_t>(g_capture.dro_codemap.size());
   std::memcpy(&h[kDroHeaderBytes], g_capture.dro_codemap.data(), g_capture.dro_codemap.size());
-  std::fwrite(h.data(), 1, h.size(), g_capture.dro);
-  std::fwrite(g_capture.dro_pairs.data(), 1, g_capture.dro_pairs.size(), g_capture.dro);
+  if (Put(kDro, h.data(), h.size()))
+    Put(kDro, g_capture.dro_pairs.data(), g_capture.dro_pairs.size());
 }
 
 // ---- the listener
 
 void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
   if (!g_capture.active || reinterpret_cast<uintptr_t>(context) != g_capture.generation) return;
-  if (g_capture.wav) {
+  if (File(kWav)) {
     RenderWavTo(UnitsAt(time, opl::kOplRateHz));
     opl::WriteRegister(g_capture.chip, reg, value);
   }
-  if (g_capture.log)
-    std::fprintf(g_capture.log, "%lld %02X %02X\n", static_cast<long long>(g_capture.tick), reg,
-                 value);
-  if (g_capture.vgm) {
+  if (File(kLog)) {
+    char line[40];
+    const int n = std::snprintf(line, sizeof line, "%lld %02X %02X\n",
+                                static_cast<long long>(g_capture.tick), reg, value);
+    Put(kLog, line, static_cast<size_t>(n));
+  }
+  if (File(kVgm)) {
     VgmWaitTo(UnitsAt(time, kVgmRateHz));
     g_capture.vgm_data.push_back(kVgmWriteYm3812);
     g_capture.vgm_data.push_back(reg);
     g_capture.vgm_data.push_back(value);
   }
-  if (g_capture.dro) {
+  if (File(kDro)) {
     DroDelayTo(MsAt(time));
     DroWrite(reg, value);
   }
@@ -277,7 +344,7 @@ void OnMusicTick(void*, int64_t tick) {
 }
 
 void OnSongLoop(void*) {
-  if (!g_capture.active || !g_capture.vgm || g_capture.vgm_looped) return;
+  if (!g_capture.active || !File(kVgm) || g_capture.vgm_looped) return;
   VgmWaitTo(UnitsAt(pc::Now(), kVgmRateHz));
   g_capture.vgm_looped = true;
   g_capture.vgm_loop_data_offset = g_capture.vgm_data.size();
@@ -286,56 +353,64 @@ void OnSongLoop(void*) {
 
 constexpr MusicObserver kMusicObserver = {nullptr, OnMusicTick, OnSongLoop};
 
-// Creates a file that must not exist yet; nullptr for an empty path.
-bool CreateNew(const std::string& path, FILE*& file, std::vector<const std::string*>& created) {
-  file = nullptr;
+// Creates the file of an output, which must not exist yet; nothing for an
+// empty path.
+bool CreateNew(OutputId id, const std::string& path) {
+  Output& o = g_capture.out[id];
+  o.path = path;
   if (path.empty()) return true;
-  file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) {
-    std::fprintf(stderr, "capture: cannot create %s: %s\n", path.c_str(),
+  o.file = std::fopen(path.c_str(), "wbx");
+  if (o.file == nullptr) {
+    std::fprintf(stderr, "%s: cannot create %s: %s\n", g_capture.program.c_str(), path.c_str(),
                  errno == EEXIST ? "the file exists" : std::strerror(errno));
     return false;
   }
-  created.push_back(&path);
   return true;
 }
 
-void CloseAll() {
-  for (FILE** f : {&g_capture.wav, &g_capture.log, &g_capture.vgm, &g_capture.dro}) {
-    if (*f) std::fclose(*f);
-    *f = nullptr;
+void CloseAndRemoveAll() {
+  for (Output& o : g_capture.out) {
+    if (!o.file) continue;
+    std::fclose(o.file);
+    o.file = nullptr;
+    std::remove(o.path.c_str());
   }
+}
+
+void Detach() {
+  pc::RemoveOplListener(OnOplWrite, reinterpret_cast<void*>(g_capture.generation));
+  MusicSetObserver(nullptr);
+  g_capture.active = false;
+  g_capture.vgm_data = {};
+  g_capture.dro_pairs = {};
 }
 
 }  // namespace
 
 bool StartCapture(const CaptureOptions& options) {
   if (g_capture.active) {
-    std::fprintf(stderr, "capture: already running\n");
+    std::fprintf(stderr, "%s: a capture is already running\n", options.program.c_str());
     return false;
   }
   uintptr_t generation = g_capture.generation + 1;
   g_capture = CaptureState{};
   g_capture.generation = generation;
-  std::vector<const std::string*> created;
-  bool ok = CreateNew(options.wav_path, g_capture.wav, created) &&
-            CreateNew(options.opl_log_path, g_capture.log, created) &&
-            CreateNew(options.vgm_path, g_capture.vgm, created) &&
-            CreateNew(options.dro_path, g_capture.dro, created);
-  if (!ok) {
-    CloseAll();
-    for (const std::string* path : created) std::remove(path->c_str());
-    return false;
-  }
+  g_capture.program = options.program;
+  g_capture.on_failure = options.on_failure;
+  bool ok = CreateNew(kWav, options.wav_path) && CreateNew(kLog, options.opl_log_path) &&
+            CreateNew(kVgm, options.vgm_path) && CreateNew(kDro, options.dro_path);
   for (int& code : g_capture.dro_code_of_register) code = -1;
-  if (g_capture.wav) {
+  if (ok && File(kWav)) {
     opl::Reset(g_capture.chip);
-    WriteWavHeader(g_capture.wav, 0);
+    ok = WriteWavHeader(0);  // said and removed when it fails
   }
-  if (!pc::AddOplListener(OnOplWrite, reinterpret_cast<void*>(generation))) {
-    std::fprintf(stderr, "capture: the AdLib card has no room for another listener\n");
-    CloseAll();
-    for (const std::string* path : created) std::remove(path->c_str());
+  if (ok && !pc::AddOplListener(OnOplWrite, reinterpret_cast<void*>(generation))) {
+    std::fprintf(stderr, "%s: the AdLib card has no room for another listener\n",
+                 g_capture.program.c_str());
+    ok = false;
+  }
+  if (!ok) {
+    CloseAndRemoveAll();
     return false;
   }
   g_capture.active = true;
@@ -343,16 +418,24 @@ bool StartCapture(const CaptureOptions& options) {
   return true;
 }
 
-void FinishCapture() {
+bool FinishCapture() {
+  if (!g_capture.active) return true;
+  g_capture.finishing = true;
+  if (File(kWav)) FinishWav();
+  CloseOutput(kWav);
+  CloseOutput(kLog);
+  if (File(kVgm)) FinishVgm();
+  CloseOutput(kVgm);
+  if (File(kDro)) FinishDro();
+  CloseOutput(kDro);
+  Detach();
+  return !g_capture.failed;
+}
+
+void CancelCapture() {
   if (!g_capture.active) return;
-  if (g_capture.wav) FinishWav();
-  if (g_capture.vgm) FinishVgm();
-  if (g_capture.dro) FinishDro();
-  CloseAll();
-  MusicSetObserver(nullptr);
-  g_capture.active = false;
-  g_capture.vgm_data = {};
-  g_capture.dro_pairs = {};
+  CloseAndRemoveAll();
+  Detach();
 }
 
 }  // namespace host

@@ -11,14 +11,30 @@ namespace host {
 // Empty paths are not recorded.
 struct CaptureOptions {
   std::string wav_path, opl_log_path, vgm_path, dro_path;
+  // The name that leads every message ("intro: cannot write ...").
+  std::string program = "capture";
+  // Called once, at the first output that cannot be written while the
+  // capture runs, after its one line on stderr; that output is already
+  // removed, the others stay open for FinishCapture. The intro ends the run
+  // here; nullptr: the capture goes on with the outputs that are left.
+  void (*on_failure)() = nullptr;
 };
 
 // Attaches to the AdLib card and to the music kit's observer; false (with a
-// message on stderr) when a file cannot be created or the card has no room
-// for another listener. Never overwrites an existing file: an existing path
-// is an error.
+// message on stderr, and every file it made removed again) when a file
+// cannot be created or the card has no room for another listener. Never
+// overwrites an existing file: an existing path is an error.
 bool StartCapture(const CaptureOptions& options);
-// Renders audio up to pc::Now() and closes every file (called once at program end).
-void FinishCapture();
+
+// Renders audio up to pc::Now(), completes every header, closes every file
+// and takes the listener off the card (called once at the run's end). False
+// when any output failed, now or during the run: each such output was said
+// on stderr in one line and removed, so every file left under a name asked
+// for is whole. True when nothing is capturing.
+bool FinishCapture();
+
+// Closes and removes every file of the capture, for a start that fails
+// after StartCapture; harmless when nothing is capturing.
+void CancelCapture();
 
 }  // namespace host

@@ -25,7 +25,7 @@ int RunHeadless(const Options& options) {
   ScheduleEsc(options, /*unattended=*/true);
 
   IntroMain();
-  pc::Terminate(0);
+  pc::Terminate(FinishTaps() ? 0 : kHostFailureExitCode);
 }
 
 }  // namespace host

@@ -7,8 +7,8 @@
 namespace host {
 
 // Runs the whole program; does not return once the program has started (it
-// ends through pc::Terminate). Returns 1 when a tap cannot be opened, having
-// said so on stderr.
+// ends through pc::Terminate, with exit code 1 when an output could not be
+// written). Returns 1 when a tap cannot be opened, having said so on stderr.
 int RunHeadless(const Options& options);
 
 }  // namespace host

@@ -145,8 +145,9 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   std::memcpy(text, pc::TextMemory(), sizeof text);
   const bool text_mode = pc::VideoMode() == pc::kModeText03h;
   ShutDown();
+  const bool outputs_whole = FinishTaps();
   if (text_mode) LeaveEndScreenInTerminal(text);
-  pc::Terminate(kShowEndedExitCode);
+  pc::Terminate(outputs_whole ? kShowEndedExitCode : kHostFailureExitCode);
 }
 
 }  // namespace host

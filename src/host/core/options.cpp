@@ -25,20 +25,36 @@ const char kUsage[] =
 
 namespace {
 
+constexpr double kMaxEscAtSeconds = 1e6;
+// About as long as the longest --esc-at at one lens frame a retrace.
+constexpr long kMaxEscAfterFrames = 70'000'000;
+
+// Plain decimal digits only: no sign, blank, exponent or hexadecimal, which
+// strtod and strtol would take.
+bool AllDigits(const char* text, size_t length) {
+  if (length == 0) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// "12" or "12.5".
 bool ParseSeconds(const char* text, double* out) {
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(text, &end);
-  if (errno || end == text || *end || !std::isfinite(v) || v < 0 || v > 1e6) return false;
+  const char* point = std::strchr(text, '.');
+  const size_t whole = point ? static_cast<size_t>(point - text) : std::strlen(text);
+  if (!AllDigits(text, whole) || (point && !AllDigits(point + 1, std::strlen(point + 1))))
+    return false;
+  const double v = std::strtod(text, nullptr);
+  if (!std::isfinite(v) || v > kMaxEscAtSeconds) return false;
   *out = v;
   return true;
 }
 
 bool ParseCount(const char* text, long* out) {
-  char* end = nullptr;
+  if (!AllDigits(text, std::strlen(text))) return false;
   errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (errno || end == text || *end || v < 1) return false;
+  const long v = std::strtol(text, nullptr, 10);
+  if (errno || v < 1 || v > kMaxEscAfterFrames) return false;
   *out = v;
   return true;
 }
@@ -78,7 +94,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       double seconds;
       if (!v) return std::nullopt;
       if (!ParseSeconds(v, &seconds)) {
-        *error = "--esc-at takes a number of seconds, not " + std::string(v);
+        *error =
+            "--esc-at takes a number of seconds from 0 to 1000000, not '" + std::string(v) + "'";
         return std::nullopt;
       }
       o.esc_at_seconds = seconds;
@@ -87,7 +104,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       long frames;
       if (!v) return std::nullopt;
       if (!ParseCount(v, &frames)) {
-        *error = "--esc-after-frames takes a whole number of frames from 1, not " + std::string(v);
+        *error = "--esc-after-frames takes a whole number of frames from 1 to 70000000, not '" +
+                 std::string(v) + "'";
         return std::nullopt;
       }
       o.esc_after_frames = frames;

@@ -19,17 +19,25 @@
 
 namespace host {
 
-// Creates dir if it is missing. Refuses, with false and one line on stderr, a
-// dir that is a symbolic link, is not a directory, or is not empty, so no file
-// of the user's is ever overwritten.
-bool RecorderOpen(const std::string& dir);
+// Creates dir (and its missing parents) if it is missing. Refuses, with
+// false and one line on stderr, a dir that is a symbolic link, is not a
+// directory, or is not empty, so no file of the user's is ever overwritten.
+// on_failure, when given, is called once at the first write failure, after
+// its line on stderr and with the files in order (the intro ends its run
+// there).
+bool RecorderOpen(const std::string& dir, void (*on_failure)() = nullptr);
 
 // Writes one frame. The first write failure is reported on stderr once and
-// stops the recording; frames.tsv then lists the frames written whole.
-// Does nothing unless the recorder is open.
+// stops the recording; the frame it hit is removed, so frames.tsv lists
+// exactly the frames on disk. Does nothing unless the recorder is open.
 void RecorderAddFrame(const pc::FrameView& frame);
 
-// Completes frames.tsv and forgets the directory; harmless when not open.
-void RecorderClose();
+// Closes frames.tsv and forgets the directory; false when the recording
+// was stopped by a failure or frames.tsv cannot be closed. True when not open.
+bool RecorderClose();
+
+// Undoes RecorderOpen for a start that fails after it: every file of the
+// recording removed, and the directories it created. Harmless when not open.
+void RecorderAbandon();
 
 }  // namespace host

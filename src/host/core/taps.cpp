@@ -2,10 +2,14 @@
 #include "host/core/taps.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "host/core/capture.h"
+#include "host/core/output_paths.h"
 #include "host/core/recorder.h"
 #include "pc/host_hooks.h"
+#include "pc/machine.h"
 #include "pc/test_seams.h"
 
 namespace host {
@@ -14,11 +18,39 @@ namespace {
 constexpr double kDefaultEscSeconds = 8.0;   // of the lens scene, machine pace
 constexpr long kDefaultEscLensFrames = 300;  // frame pace
 
+constexpr int kHostFailureExitCode = 1;
+
 void CloseRecorder() {
   RecorderClose();
 }
 void FinishMusic() {
   FinishCapture();
+}
+
+// An output that cannot be written ends the run, as a run-time error would:
+// the exit hooks silence the music, restore the display and finish the
+// other outputs.
+void StopTheRun() {
+  pc::Terminate(kHostFailureExitCode);
+}
+
+// Refused before anything is made: the program would take the file for a
+// foreign one of its scratch names only after the output had created it.
+bool ClearOfScratchFiles(const Options& options) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--record", &options.record_dir},
+      {"--opl-log", &options.opl_log_path},
+      {"--vgm", &options.vgm_path},
+      {"--dro", &options.dro_path}};
+  for (const auto& [option, path] : outputs) {
+    if (path->empty() || !NamesScratchFileHere(*path)) continue;
+    std::fprintf(stderr,
+                 "intro: %s: %s is one of the program's scratch files in the current directory; "
+                 "choose another name\n",
+                 option, path->c_str());
+    return false;
+  }
+  return true;
 }
 
 bool AtExit(void (*hook)()) {
@@ -34,17 +66,38 @@ pc::EmuTime Seconds(double s) {
 }  // namespace
 
 bool StartTaps(const Options& options) {
+  if (!ClearOfScratchFiles(options)) return false;
   CaptureOptions capture;
+  capture.program = "intro";
+  capture.on_failure = StopTheRun;
   if (!options.record_dir.empty()) {
-    if (!RecorderOpen(options.record_dir)) return false;
-    if (!AtExit(CloseRecorder)) return false;
+    if (!RecorderOpen(options.record_dir, StopTheRun)) return false;
+    if (!AtExit(CloseRecorder)) {
+      RecorderAbandon();
+      return false;
+    }
     capture.wav_path = options.record_dir + "/music.wav";
   }
   capture.opl_log_path = options.opl_log_path;
   capture.vgm_path = options.vgm_path;
   capture.dro_path = options.dro_path;
-  if (!StartCapture(capture)) return false;
-  return AtExit(FinishMusic);
+  // A start that fails takes away what it made, so a retry finds it as before.
+  if (!StartCapture(capture)) {
+    RecorderAbandon();
+    return false;
+  }
+  if (!AtExit(FinishMusic)) {
+    CancelCapture();
+    RecorderAbandon();
+    return false;
+  }
+  return true;
+}
+
+bool FinishTaps() {
+  const bool music_whole = FinishCapture();
+  const bool frames_whole = RecorderClose();
+  return music_whole && frames_whole;
 }
 
 void ScheduleEsc(const Options& options, bool unattended) {

@@ -8,9 +8,17 @@ namespace host {
 
 // Opens the recorder (--record) and the music captures (--record's
 // music.wav, --opl-log, --vgm, --dro), closing them at the program's end.
-// False, with the message on standard error, when one cannot be opened.
-// The caller hands frames to RecorderAddFrame when record_dir is set.
+// False, with the message on standard error, when one cannot be opened or
+// an output is named like a scratch file of the current directory; what
+// the start had made is then taken away again. Once started, an output
+// that cannot be written ends the program with exit code 1. The caller
+// hands frames to RecorderAddFrame when record_dir is set.
 bool StartTaps(const Options& options);
+
+// Completes and closes every output at the run's normal end, before
+// pc::Terminate; false when one could not be written (said on stderr), and
+// the run then ends with exit code 1.
+bool FinishTaps();
 
 // Esc from --esc-at or --esc-after-frames; with neither, an unattended
 // (headless) run presses it after 8 emulated seconds of the lens in machine

@@ -5,17 +5,22 @@
 #include <optional>
 #include <string>
 
+#include "host/core/directory_lock.h"
 #include "host/core/headless_run.h"
 #include "host/core/options.h"
+#include "host/core/standard_descriptors.h"
 #include "host/sdl/live_run.h"
 
 namespace {
 
+constexpr int kHostFailureExitCode = 1;
 constexpr int kUsageExitCode = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so no file of the run takes 0, 1 or 2.
+  if (!host::ReopenClosedStandardDescriptors()) return kHostFailureExitCode;
   std::string error;
   std::optional<host::Options> options = host::ParseOptions(argc, argv, &error);
   if (!options) {
@@ -25,6 +30,11 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(host::kUsage, stderr);
     return 0;
+  }
+  // Held for the run's life, headless or live, from before the start line.
+  if (!host::LockCurrentDirectory(&error)) {
+    std::fprintf(stderr, "intro: %s\n", error.c_str());
+    return kHostFailureExitCode;
   }
   return options->headless ? host::RunHeadless(*options) : host::RunLive(*options);
 }
