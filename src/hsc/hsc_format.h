@@ -21,6 +21,12 @@ inline constexpr size_t kPatternBytes = kRowsPerPattern * kRowBytes;
 inline constexpr int kMaxPatterns = 50;
 // The instrument table and the order list; patterns are optional.
 inline constexpr size_t kHscMinModuleBytes = kPatternsOffset;
+// What a file must measure to be taken as a module: one whole pattern at
+// least, at most 50 patterns and the one trailing byte some players tolerate.
+inline constexpr size_t kHscModuleMinBytes = kPatternsOffset + kPatternBytes;
+inline constexpr size_t kHscModuleMaxBytes = kPatternsOffset + kMaxPatterns * kPatternBytes + 1;
+static_assert(kHscModuleMinBytes == 2'739);
+static_assert(kHscModuleMaxBytes == 59'188);
 static_assert(kOrderListOffset == 1536);
 static_assert(kPatternsOffset == 1587);
 static_assert(kPatternBytes == 1152);

@@ -80,10 +80,7 @@ void WriteModulatorLevel(HscPlayer& p, int c) {
   Write(p, kRegLevel + kSlotOffsets[c], Attenuated(p.channels[c].modulator_level, attenuation));
 }
 
-void ProgramInstrument(HscPlayer& p, int c, int instrument) {
-  HscChannel& ch = p.channels[c];
-  ch.instrument = static_cast<uint8_t>(instrument);
-  const uint8_t* rec = Record(p, instrument);
+void WriteInstrumentRegisters(HscPlayer& p, int c, const uint8_t* rec) {
   uint8_t slot = kSlotOffsets[c];
   uint8_t carrier = slot + kCarrierOffset;
   Write(p, kRegKeyBlock + c, 0);
@@ -96,6 +93,13 @@ void ProgramInstrument(HscPlayer& p, int c, int instrument) {
   Write(p, kRegSustainRelease + slot, rec[kRecModulatorSustainRelease]);
   Write(p, kRegWaveform + carrier, rec[kRecCarrierWaveform]);
   Write(p, kRegWaveform + slot, rec[kRecModulatorWaveform]);
+}
+
+void ProgramInstrument(HscPlayer& p, int c, int instrument) {
+  HscChannel& ch = p.channels[c];
+  ch.instrument = static_cast<uint8_t>(instrument);
+  const uint8_t* rec = Record(p, instrument);
+  WriteInstrumentRegisters(p, c, rec);
   // Deliberate: an FM modulator's level goes out exactly as stored.
   ch.carrier_level = LevelAsWritten(rec[kRecCarrierLevel]);
   ch.modulator_level = (rec[kRecConnection] & kAdditiveBit)
@@ -309,6 +313,15 @@ void HscSilence(HscPlayer& p) {
     Write(p, kRegKeyBlock + c, static_cast<uint8_t>(ch.pitch_word >> 8));
     Write(p, kRegLevel + kSlotOffsets[c] + kCarrierOffset, kMaxTotalLevel);
     Write(p, kRegLevel + kSlotOffsets[c], kMaxTotalLevel);
+  }
+}
+
+void HscRewriteChannels(HscPlayer& p) {
+  if (p.module == nullptr) return;
+  for (int c = 0; c < kChannelCount; ++c) {
+    WriteInstrumentRegisters(p, c, Record(p, p.channels[c].instrument));
+    WriteCarrierLevel(p, c);
+    WriteModulatorLevel(p, c);
   }
 }
 

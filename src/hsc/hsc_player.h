@@ -79,6 +79,11 @@ int HscFadeAttenuation(int step);
 // channel down to the quietest level.
 void HscSilence(HscPlayer& player);
 
+// Writes every channel's instrument and levels (as the player state holds
+// them, with the current attenuation) to the chip again, keys off: after the
+// chip was silenced (a pause) or the state was replaced (a jump in the song).
+void HscRewriteChannels(HscPlayer& player);
+
 // Slot offset of channel c's modulator; its carrier is 3 further on.
 uint8_t HscSlotOffset(int channel);
 

@@ -75,3 +75,7 @@ void MusicStop() {
 void MusicSetObserver(const MusicObserver* observer) {
   g_observer = observer;
 }
+
+const MusicObserver* MusicCurrentObserver() {
+  return g_observer;
+}

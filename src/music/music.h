@@ -29,3 +29,6 @@ struct MusicObserver {
 };
 // nullptr: nobody listens.
 void MusicSetObserver(const MusicObserver* observer);
+// The observer set last (nullptr: none): for a host that drives the replay
+// core itself and tells the captures as the kit would.
+const MusicObserver* MusicCurrentObserver();

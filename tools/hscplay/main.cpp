@@ -1,0 +1,90 @@
+// hscplay: plays HSC-Tracker modules (.hsc, and packed .hsp) aloud with a
+// view of where the song is, or renders them to WAV, opl-log, VGM and DRO
+// files, with the intro's own replay and synthesizer. See hscplay.1.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/core/live_clock.h"
+#include "host/core/standard_descriptors.h"
+#include "hsc/hsc_length.h"
+#include "info.h"
+#include "live.h"
+#include "module_file.h"
+#include "options.h"
+#include "outputs.h"
+#include "render.h"
+#include "signals.h"
+#include "song.h"
+
+namespace {
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;
+
+int UsageError(const std::string& error) {
+  std::fprintf(stderr, "hscplay: %s\n%s", error.c_str(), hscplay::UsageText());
+  return kExitUsage;
+}
+
+// --info and the renderings: one module after the other, without a device.
+int EachModule(const hscplay::Options& options) {
+  int status = 0;
+  for (const std::string& path : options.files) {
+    if (hscplay::StopSignal() != 0) break;
+    hscplay::Module module;
+    std::string why;
+    if (!hscplay::LoadModule(path, module, why)) {
+      std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
+      status = kExitRefused;
+      continue;
+    }
+    auto length = std::make_unique<hsc::HscSongLength>();
+    hsc::HscFindLength(module.bytes.data(), module.bytes.size(), hscplay::SearchCapTicks(),
+                       *length);
+    if (options.info) {
+      std::fputs(hscplay::InfoText(path, module, *length).c_str(), stdout);
+      continue;
+    }
+    const pc::EmuTime end_ps = options.seconds > 0
+                                   ? static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond)
+                                   : hscplay::PlayLength(*length, options.loops);
+    const hscplay::RenderResult result =
+        hscplay::RenderModule(options, path, module, *length, end_ps);
+    // A failed write stops the run: the next module would meet the same disk.
+    if (result == hscplay::RenderResult::kFailed) return kExitRefused;
+    if (result == hscplay::RenderResult::kStopped) break;
+  }
+  if (hscplay::StopSignal() != 0) return kExitSignalBase + hscplay::StopSignal();
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "hscplay: cannot write to standard output\n");
+    return kExitRefused;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!host::ReopenClosedStandardDescriptors()) return kExitRefused;
+  const double started_s = host::MonotonicSeconds();
+  hscplay::Options options;
+  std::string error;
+  if (!hscplay::ParseOptions(argc, argv, options, error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(hscplay::UsageText(), stdout);
+    return 0;
+  }
+  if (options.files.size() > 1) {
+    for (const std::string* value : {&options.wav, &options.opl_log, &options.vgm, &options.dro})
+      if (!value->empty() && !hscplay::NamesDirectory(*value))
+        return UsageError(
+            "with several modules, each output names a directory (ending in /), "
+            "not " +
+            *value);
+  }
+  hscplay::InstallStopSignals();
+  if (options.info || hscplay::Renders(options)) return EachModule(options);
+  return hscplay::PlayAloud(options, started_s);
+}

@@ -1,0 +1,38 @@
+// Reading a module file and telling what it holds: a plain module, a packed
+// one, or something to refuse, with the reason in plain words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hscplay {
+
+// No module, packed or not, comes near this; anything larger is refused
+// before it is read.
+inline constexpr size_t kMaxFileBytes = 1 << 20;
+
+// The whole regular file; false with the reason ("is a directory",
+// "cannot be opened: permission denied", "is over the 1 MiB limit", ...).
+// Opens without blocking, so a FIFO without a writer is refused, not waited on.
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
+
+// Whether the name says packed: the extension .hsp in any case.
+bool NamedPacked(const std::string& path);
+
+struct Module {
+  std::vector<uint8_t> bytes;  // the module as the player reads it
+  bool packed = false;         // unpacked from the file
+};
+
+// A packed name is unpacked and must give a module; any other file is taken
+// as a module when it has the shape of one the tracker saves, else as packed
+// when it unpacks to a module, else as a module if it passes the refusals
+// at all. False with the reason.
+bool IdentifyModule(const std::vector<uint8_t>& file, bool named_packed, Module& module,
+                    std::string& why);
+
+// ReadInputFile then IdentifyModule.
+bool LoadModule(const std::string& path, Module& module, std::string& why);
+
+}  // namespace hscplay

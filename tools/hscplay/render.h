@@ -1,0 +1,25 @@
+// Rendering a module to files (WAV, opl-log, VGM, DRO) on the emulated clock,
+// as fast as the host can.
+#pragma once
+
+#include <string>
+
+#include "hsc/hsc_length.h"
+#include "module_file.h"
+#include "options.h"
+#include "pc/clock.h"
+
+namespace hscplay {
+
+enum class RenderResult {
+  kDone,     // every file whole and in place
+  kFailed,   // said on stderr; nothing left under the names asked for
+  kStopped,  // a stop signal: what was rendered is whole and in place
+};
+
+// Plays `module` for end_ps of emulated time into the outputs the options
+// name for `path`.
+RenderResult RenderModule(const Options& options, const std::string& path, const Module& module,
+                          const hsc::HscSongLength& length, pc::EmuTime end_ps);
+
+}  // namespace hscplay

@@ -1,0 +1,12 @@
+// SIGINT, SIGTERM and SIGHUP as a request to stop: the player finishes what
+// it writes, puts the terminal back and ends with 128 + the signal's number.
+// A signal ignored when the program started stays ignored (nohup).
+#pragma once
+
+namespace hscplay {
+
+void InstallStopSignals();
+// The signal that asked to stop, 0 for none.
+int StopSignal();
+
+}  // namespace hscplay

@@ -1,0 +1,67 @@
+// Raw mode and its undoing.
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace hscplay {
+namespace {
+
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+
+struct TerminalState {
+  bool entered;
+  bool restore_registered;
+  termios saved;
+};
+TerminalState g_terminal;
+
+}  // namespace
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool TerminalEnter() {
+  if (g_terminal.entered) return true;
+  if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) return false;
+  termios raw = g_terminal.saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+  g_terminal.entered = true;
+  if (!g_terminal.restore_registered) {
+    g_terminal.restore_registered = true;
+    std::atexit(TerminalRestore);
+  }
+  if (::isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, kHideCursor);
+  return true;
+}
+
+void TerminalRestore() {
+  if (!g_terminal.entered) return;
+  g_terminal.entered = false;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved);
+  if (::isatty(STDOUT_FILENO)) WriteAll(STDOUT_FILENO, kShowCursor);
+}
+
+size_t TerminalReadKeys(char* bytes, size_t capacity) {
+  if (!g_terminal.entered) return 0;
+  const ssize_t n = ::read(STDIN_FILENO, bytes, capacity);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+}  // namespace hscplay

@@ -1,0 +1,22 @@
+// The terminal while the view is up: keys one at a time without echo, the
+// cursor hidden; and always put back as it was, whatever the way out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace hscplay {
+
+// Raw keys on standard input (when it is a terminal) and the cursor hidden
+// on standard output; the signals still come (Ctrl+C is SIGINT). Registers
+// the restore to run at exit too. False when standard input is no terminal
+// (then nothing is changed and no keys come).
+bool TerminalEnter();
+// Echo, line mode and cursor back as they were; harmless when not entered.
+void TerminalRestore();
+// Bytes waiting on standard input, without blocking (0 when none).
+size_t TerminalReadKeys(char* bytes, size_t capacity);
+// Everything written, or false.
+bool WriteAll(int fd, const std::string& text);
+
+}  // namespace hscplay
