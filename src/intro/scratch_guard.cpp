@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "intro/intro_state.h"
@@ -54,29 +55,57 @@ bool HoldsExactly(pc::DosHandle handle, const std::vector<uint8_t>& expected) {
   return got == expected.size() && std::memcmp(actual.data(), expected.data(), got) == 0;
 }
 
+[[noreturn]] void RefuseForeign(const ScratchFile& file, const std::string& entry) {
+  std::fprintf(stderr,
+               "intro: \"%s\" in the current directory is not a scratch file of this "
+               "program; it was left untouched. Move it away or run elsewhere.\n",
+               entry.c_str());
+  IntroFail(pc::kDosAccessDenied, file.name, FileOperation::kForeignFile);
+}
+
+// Two spellings of one scratch name: whichever the program wrote to, the
+// other may be the user's.
+[[noreturn]] void RefuseAmbiguous(const ScratchFile& file,
+                                  const std::vector<std::string>& entries) {
+  std::string names;
+  for (size_t i = 0; i < entries.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == entries.size() ? " and " : ", ") + ("\"" + entries[i] + "\"");
+  std::fprintf(stderr,
+               "intro: %s in the current directory answer to one scratch name, \"%s\"; they "
+               "were left untouched. Move them away or run elsewhere.\n",
+               names.c_str(), file.name);
+  IntroFail(pc::kDosAccessDenied, file.name, FileOperation::kForeignFile);
+}
+
+// True when the one entry of the scratch name holds what the program puts
+// there; a link, a directory or anything but a plain file does not.
+bool IsLeftover(const ScratchFile& file) {
+  pc::DosHandle handle;
+  const uint16_t error = pc::DosOpenRead(file.name, &handle);
+  // Access denied is a link or a directory; other errors are the disk's own.
+  if (error == pc::kDosAccessDenied) return false;
+  if (error != pc::kDosOk) IntroFail(error, file.name, FileOperation::kOpen);
+  const bool ours = HoldsExactly(handle, ExpectedBytes(file));
+  pc::DosClose(handle);
+  return ours;
+}
+
 }  // namespace
 
 void CheckScratchNamesFree() {
+  std::string taken_over;
   for (size_t i = 0; i < kScratchFileCount; ++i) {
     const ScratchFile& file = ScratchFiles()[i];
-    pc::DosHandle handle;
-    const uint16_t error = pc::DosOpenRead(file.name, &handle);
-    if (error == pc::kDosFileNotFound) continue;
-    // A link, a directory or anything but a plain file is refused as access
-    // denied; other errors are the disk's own.
-    if (error != pc::kDosOk && error != pc::kDosAccessDenied)
-      IntroFail(error, file.name, FileOperation::kOpen);
-    bool ours = false;
-    if (error == pc::kDosOk) {
-      ours = HoldsExactly(handle, ExpectedBytes(file));
-      pc::DosClose(handle);
-    }
-    if (!ours) {
-      std::fprintf(stderr,
-                   "intro: \"%s\" in the current directory is not a scratch file of this "
-                   "program; it was left untouched. Move it away or run elsewhere.\n",
-                   file.name);
-      IntroFail(pc::kDosAccessDenied, file.name, FileOperation::kForeignFile);
-    }
+    const std::vector<std::string> entries = pc::DosEntriesNamed(file.name);
+    if (entries.empty()) continue;
+    if (entries.size() > 1) RefuseAmbiguous(file, entries);
+    if (!IsLeftover(file)) RefuseForeign(file, entries.front());
+    taken_over += (taken_over.empty() ? "" : ", ") + ("\"" + entries.front() + "\"");
   }
+  // A break leaves the scratch files behind on purpose; say which ones this
+  // run takes over, since they will be overwritten and erased.
+  if (!taken_over.empty())
+    std::fprintf(stderr,
+                 "intro: taking over the scratch files left by an earlier run, to be erased: %s\n",
+                 taken_over.c_str());
 }

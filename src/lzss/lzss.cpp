@@ -23,14 +23,20 @@ constexpr uint16_t kFlagsLeftMask = 0xFF00;
 constexpr uint16_t kLiteralFlag = 0x0001;
 
 constexpr uint16_t kHeapOverflowError = 203;
-constexpr uint16_t kInputBlockNumber = 1;
-constexpr uint16_t kOutputBlockNumber = 2;
-constexpr uint16_t kRingBlockNumber = 3;
-constexpr uint16_t kFirstSpareBlockNumber = 4;
+// The six blocks in the order they are obtained; a failed one is named by its
+// place in this order, from 1.
+constexpr size_t kInputBlock = 0;
+constexpr size_t kOutputBlock = 1;
+constexpr size_t kRingBlock = 2;
+constexpr size_t kFirstSpareBlock = 3;
+constexpr size_t kBlockBytes[] = {kBufferBytes,        kBufferBytes,        kRingBlockBytes,
+                                  kSpareBlockBytes[0], kSpareBlockBytes[1], kSpareBlockBytes[2]};
+constexpr size_t kBlockCount = sizeof kBlockBytes / sizeof kBlockBytes[0];
 
 static_assert(kBufferBytes == 8192);
 static_assert(kRingBlockBytes == 4113);
 static_assert(kSpareBlockCount == 3);
+static_assert(kBlockCount == kFirstSpareBlock + kSpareBlockCount);
 static_assert(2 * kBufferBytes + kRingBlockBytes == 20'497);
 static_assert(2 * kBufferBytes + kRingBlockBytes + kSpareBlockBytes[0] + kSpareBlockBytes[1] +
                   kSpareBlockBytes[2] ==
@@ -50,13 +56,6 @@ struct LzssState {
   void* context;  // handed to both
 };
 LzssState g_lzss{};
-
-// Ends the program when the heap has no room, as the period allocator does.
-void* ObtainBlock(size_t bytes, uint16_t error_segment, uint16_t block_number) {
-  void* block = pc::HeapAllocate(bytes);
-  if (!block) pc::RunError(kHeapOverflowError, error_segment, block_number);
-  return block;
-}
 
 // False at the end of the input.
 bool FetchByte(uint8_t* byte) {
@@ -126,18 +125,36 @@ void DecodeLoop() {
   }
 }
 
+// Obtains the six blocks in order; 0, or the number of the block that could
+// not be had, with every block obtained before it released again.
+uint16_t ObtainBlocks() {
+  LzssState& s = g_lzss;
+  void* blocks[kBlockCount] = {};
+  for (size_t i = 0; i < kBlockCount; ++i) {
+    blocks[i] = pc::HeapAllocate(kBlockBytes[i]);
+    if (!blocks[i]) {
+      for (size_t j = i; j > 0; --j) pc::HeapFree(blocks[j - 1]);
+      return static_cast<uint16_t>(i + 1);
+    }
+  }
+  s.input = static_cast<uint8_t*>(blocks[kInputBlock]);
+  s.output = static_cast<uint8_t*>(blocks[kOutputBlock]);
+  s.ring = static_cast<uint8_t*>(blocks[kRingBlock]);
+  for (size_t i = 0; i < kSpareBlockCount; ++i) s.spare[i] = blocks[kFirstSpareBlock + i];
+  s.ready = true;
+  return 0;
+}
+
 }  // namespace
 
+bool LzssInit() {
+  return g_lzss.ready || ObtainBlocks() == 0;
+}
+
 bool LzssInit(uint16_t error_segment) {
-  LzssState& s = g_lzss;
-  if (s.ready) return true;
-  s.input = static_cast<uint8_t*>(ObtainBlock(kBufferBytes, error_segment, kInputBlockNumber));
-  s.output = static_cast<uint8_t*>(ObtainBlock(kBufferBytes, error_segment, kOutputBlockNumber));
-  s.ring = static_cast<uint8_t*>(ObtainBlock(kRingBlockBytes, error_segment, kRingBlockNumber));
-  for (size_t i = 0; i < kSpareBlockCount; ++i)
-    s.spare[i] = ObtainBlock(kSpareBlockBytes[i], error_segment,
-                             static_cast<uint16_t>(kFirstSpareBlockNumber + i));
-  s.ready = true;
+  if (g_lzss.ready) return true;
+  if (const uint16_t block_number = ObtainBlocks())
+    pc::RunError(kHeapOverflowError, error_segment, block_number);
   return true;
 }
 

@@ -26,10 +26,17 @@ using LzssReadOp = void (*)(void* context, uint8_t* buffer, uint16_t* count);
 using LzssWriteOp = void (*)(void* context, const uint8_t* buffer, uint16_t count,
                              uint16_t* written);
 
-// Obtains the decoder's six blocks and gives back true. A block that cannot be
-// had ends the program with run-time error 203 at error_segment:000n, n = 1..6
-// the block: the caller says where in its running order it stands. While the
-// decoder is ready it obtains nothing and gives back true.
+// Obtains the decoder's six blocks and gives back true. A block that cannot
+// be had leaves nothing half made: the blocks obtained are released, the
+// decoder stays not ready (LzssDecode then calls neither operation) and false
+// comes back. While the decoder is ready it obtains nothing and gives back
+// true.
+bool LzssInit();
+
+// The same with the program's allocator, which does not come back when it has
+// no room: after releasing what it obtained, it ends the program with
+// run-time error 203 at error_segment:000n, n = 1..6 the block (the caller
+// says where in its running order it stands). So it gives back only true.
 bool LzssInit(uint16_t error_segment);
 
 // Decodes one whole stream: read until it gives back 0, write once per full

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/devices.h"
 #include "pc/test_seams.h"
@@ -46,20 +48,26 @@ bool IsPlainName(const char* name) {
          std::strcmp(name, "..") != 0;
 }
 
-// The entry of the current directory that the name reaches: the exact name if
-// present, else the first entry equal without regard to case. Empty if none.
-std::string FindEntry(const char* name) {
-  struct stat st;
-  if (::lstat(name, &st) == 0) return name;
-  std::string found;
+// Every entry of the current directory that the name reaches, sorted.
+std::vector<std::string> EntriesNamed(const char* name) {
+  std::vector<std::string> found;
   if (DIR* dir = ::opendir(".")) {
-    while (dirent* entry = ::readdir(dir)) {
-      if (Iequal(entry->d_name, name) && (found.empty() || found > entry->d_name))
-        found = entry->d_name;
-    }
+    while (dirent* entry = ::readdir(dir))
+      if (Iequal(entry->d_name, name)) found.emplace_back(entry->d_name);
     ::closedir(dir);
   }
+  std::sort(found.begin(), found.end());
   return found;
+}
+
+// The one entry that the name reaches; empty if none. Two entries that differ
+// only in case cannot both be the file DOS means: the name is refused rather
+// than one of them picked (which may be a file of the user's).
+uint16_t FindEntry(const char* name, std::string* entry) {
+  std::vector<std::string> found = EntriesNamed(name);
+  if (found.size() > 1) return kDosAccessDenied;
+  *entry = found.empty() ? std::string() : found.front();
+  return kDosOk;
 }
 
 uint16_t Fault(DosOp op, const char* name) {
@@ -102,6 +110,11 @@ int OpenEntry(const std::string& entry, int flags) {
 
 }  // namespace
 
+std::vector<std::string> DosEntriesNamed(const char* name) {
+  if (!IsPlainName(name)) return {};
+  return EntriesNamed(name);
+}
+
 uint16_t DosErrorFromErrno(int host_errno) {
   switch (host_errno) {
     case ENOENT:
@@ -135,7 +148,8 @@ uint16_t DosErrorFromErrno(int host_errno) {
 uint16_t DosCreate(const char* name, DosHandle* handle) {
   if (uint16_t e = Fault(DosOp::kCreate, name)) return e;
   if (!IsPlainName(name)) return kDosPathNotFound;
-  std::string entry = FindEntry(name);
+  std::string entry;
+  if (uint16_t e = FindEntry(name, &entry)) return e;
   int fd = entry.empty() ? ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
                          : OpenEntry(entry, O_WRONLY | O_TRUNC);
   if (fd < 0) return DosErrorFromErrno(errno);
@@ -145,7 +159,8 @@ uint16_t DosCreate(const char* name, DosHandle* handle) {
 uint16_t DosOpenRead(const char* name, DosHandle* handle) {
   if (uint16_t e = Fault(DosOp::kOpen, name)) return e;
   if (!IsPlainName(name)) return kDosPathNotFound;
-  std::string entry = FindEntry(name);
+  std::string entry;
+  if (uint16_t e = FindEntry(name, &entry)) return e;
   if (entry.empty()) return kDosFileNotFound;
   int fd = OpenEntry(entry, O_RDONLY);
   if (fd < 0) return DosErrorFromErrno(errno);
@@ -202,7 +217,8 @@ uint16_t DosClose(DosHandle handle) {
 uint16_t DosErase(const char* name) {
   if (uint16_t e = Fault(DosOp::kErase, name)) return e;
   if (!IsPlainName(name)) return kDosPathNotFound;
-  std::string entry = FindEntry(name);
+  std::string entry;
+  if (uint16_t e = FindEntry(name, &entry)) return e;
   if (entry.empty()) return kDosFileNotFound;
   struct stat st;
   if (::lstat(entry.c_str(), &st) != 0) return DosErrorFromErrno(errno);

@@ -1,7 +1,8 @@
 // DOS file services in the current directory. Names are DOS 8.3 names without
 // a path, compared without regard to case: "TITLE.LZS" finds "title.lzs".
-// A new file is created under the name as given. Symbolic links are never
-// followed. Each call gives back 0 or a DOS error number:
+// A new file is created under the name as given. A name that two or more
+// entries answer to (DORL.PAL beside dorl.pal) is refused as access denied by
+// every operation. Symbolic links are never followed. Each call gives back 0 or a DOS error number:
 //   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
 //   6 invalid handle, 150 + n device error n (a read-only file system is
 //   refused as access denied, like a read-only file; 150 write-protected disk,
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pc {
 
@@ -31,6 +34,10 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done)
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done);
 uint16_t DosClose(DosHandle handle);
 uint16_t DosErase(const char* name);
+
+// Every entry of the current directory that the name reaches without regard
+// to case, as spelled on disk and sorted; none for a name with a path.
+std::vector<std::string> DosEntriesNamed(const char* name);
 
 // Host error number (errno) to DOS error number.
 uint16_t DosErrorFromErrno(int host_errno);

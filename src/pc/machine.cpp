@@ -23,6 +23,8 @@ struct HeapState {
   int allocations_until_failure = 0;  // 0: none fails
 };
 HeapState g_heap;
+// Host memory, so no reset of the machine forgets a block still held.
+int64_t g_heap_blocks_in_use = 0;
 // Set by signal handlers and by the display thread, read by the emulation: a
 // lock-free atomic is safe for both.
 std::atomic<bool> g_break_requested{false};
@@ -56,11 +58,18 @@ bool ConsoleWrite(const char* bytes, size_t count) {
 void* HeapAllocate(size_t bytes) {
   if (g_heap.allocations_until_failure > 0 && --g_heap.allocations_until_failure == 0)
     return nullptr;
-  return std::malloc(bytes);
+  void* block = std::malloc(bytes);
+  if (block) ++g_heap_blocks_in_use;
+  return block;
 }
 
 void HeapFree(void* block) {
+  if (block) --g_heap_blocks_in_use;
   std::free(block);
+}
+
+int64_t HeapBlocksInUse() {
+  return g_heap_blocks_in_use;
 }
 
 void FailAllocationAfter(int n) {

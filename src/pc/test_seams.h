@@ -11,6 +11,9 @@ namespace pc {
 
 // The n-th allocation from now on (n >= 1) fails; 0 disarms.
 void FailAllocationAfter(int n);
+// Heap blocks handed out and not yet freed since the process started (no
+// reset clears it: the blocks are the host's memory).
+int64_t HeapBlocksInUse();
 
 // Called before each DOS file operation with the file's name; a non-zero
 // result is given back as that operation's error, and the operation is not

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "intro/scratch_files.h"
+#include "lzss/lzss.h"
+#include "lzss_test_support.h"
 #include "pc/dos_files.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
@@ -58,7 +61,7 @@ uint16_t DriveNotReadyWhileUnpacking(pc::DosOp op, const char* name) {
 uint16_t StripMissingInScene8(pc::DosOp op, const char* name) {
   static int line3_opens = 0;
   if (op == pc::DosOp::kOpen && std::string(name) == "line3.pix" &&
-      ++line3_opens == 3)  // after the start-up check and scene 4
+      ++line3_opens == 2)  // after scene 4
     return pc::kDosFileNotFound;
   return 0;
 }
@@ -127,10 +130,88 @@ TEST_F(ScratchSafetyTest, AForeignFileUnderAScratchNameStopsTheRunUntouched) {
         PrepareMachine(pc::Pace::kFrame, 1);
         RunToTheEnd();
       },
-      ::testing::ExitedWithCode(5), "line3.pix");
+      ::testing::ExitedWithCode(5), "\"Line3.Pix\" in the current directory is not a scratch file");
   EXPECT_EQ(Stdout(), "decrunching/initializing..\r\nRuntime error 005 at 0005:0408.\r\n");
   EXPECT_EQ(FilesLeft(), std::vector<std::string>{"Line3.Pix"});
   EXPECT_EQ(FileContents("Line3.Pix"), "the user's own picture");
+}
+
+// What the program itself leaves under a scratch name.
+std::string ScratchBytes(const char* name) {
+  const ScratchFile& file = *FindScratchFile(name);
+  if (!file.unpacked) return {file.bytes, file.bytes + file.size};
+  LzssInit();
+  const std::vector<uint8_t> picture = lzss_test::Decode({file.bytes, file.size}).output;
+  LzssDone();
+  return {picture.begin(), picture.end()};
+}
+
+struct CaseVariant {
+  const char* users;     // the user's file, "my notes"
+  const char* leftover;  // beside it, byte for byte the scratch file
+};
+
+class CaseVariantTest : public RunFixture, public ::testing::WithParamInterface<CaseVariant> {};
+
+TEST_P(CaseVariantTest, TwoEntriesOfOneScratchNameStopTheRunWithBothUntouched) {
+  const CaseVariant& c = GetParam();
+  PutFile(c.users, "my notes");
+  PutFile(c.leftover, ScratchBytes(c.leftover));
+  const std::vector<std::string> both = {std::min<std::string>(c.users, c.leftover),
+                                         std::max<std::string>(c.users, c.leftover)};
+  EXPECT_EXIT(
+      {
+        PrepareMachine(pc::Pace::kFrame, 1);
+        RunToTheEnd();
+      },
+      ::testing::ExitedWithCode(5),
+      "\"" + both[0] + "\" and \"" + both[1] +
+          "\" in the current directory answer to one "
+          "scratch name");
+  char location[8];
+  std::snprintf(location, sizeof location, "%X08", FindScratchFile(c.leftover)->number);
+  EXPECT_EQ(Stdout(), std::string("decrunching/initializing..\r\nRuntime error 005 at 0005:0") +
+                          location + ".\r\n");
+  EXPECT_EQ(FilesLeft(), both);
+  EXPECT_EQ(FileContents(c.users), "my notes");
+  EXPECT_EQ(FileContents(c.leftover), ScratchBytes(c.leftover));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CaseVariantTest,
+    ::testing::Values(CaseVariant{"DORL.PAL", "dorl.pal"}, CaseVariant{"Dorl.pal", "dorl.pal"},
+                      CaseVariant{"dorl.pal", "DORL.PAL"}, CaseVariant{"TITLE.LZS", "title.lzs"},
+                      CaseVariant{"LINE2.LZS", "line2.lzs"}, CaseVariant{"LINE3.PIX", "line3.pix"},
+                      CaseVariant{"LINE4.PIX", "line4.pix"}, CaseVariant{"TITLE.PIX", "title.pix"},
+                      CaseVariant{"Line2.Pix", "line2.pix"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(ScratchSafetyTest, LeftoversOfAnEarlierRunAreTakenOverAndNamedInOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> leftovers;  // as an interrupted run leaves them
+    std::string line;
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"one", {"LINE3.PIX"}, "\"LINE3.PIX\""},
+      {"a break during the show",
+       {"line2.pix", "DORL.PAL", "title.pix", "LINE4.PIX", "LINE3.PIX"},
+       "\"DORL.PAL\", \"LINE3.PIX\", \"LINE4.PIX\", \"title.pix\", \"line2.pix\""},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : c.leftovers) PutFile(name, ScratchBytes(name));
+    PrepareMachine(pc::Pace::kFrame, 1);
+    ::testing::internal::CaptureStderr();
+    RunToTheEnd();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, c.line.empty() ? ""
+                                   : "intro: taking over the scratch files left by an earlier "
+                                     "run, to be erased: " +
+                                         c.line + "\n")
+        << c.what;
+    EXPECT_TRUE(FilesLeft().empty()) << c.what;
+  }
 }
 
 TEST_F(ScratchSafetyTest, ALinkUnderAScratchNameIsNeitherFollowedNorRemoved) {

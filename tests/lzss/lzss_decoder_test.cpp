@@ -216,6 +216,22 @@ TEST_P(LzssBlockFailureTest, EndsWithRunErrorNamingTheBlock) {
       "^Runtime error 203 at 1A2B:000" + std::to_string(block) + "\\.");
 }
 
+TEST_P(LzssBlockFailureTest, AReportingAllocatorLeavesNothingHalfMade) {
+  const int block = GetParam();
+  LzssDone();
+  const int64_t held = pc::HeapBlocksInUse();
+  pc::FailAllocationAfter(block);
+  EXPECT_FALSE(LzssInit());
+  EXPECT_EQ(pc::HeapBlocksInUse(), held);  // what it got is given back
+  const DecodeRun run = Decode(StreamBuilder().Literal(1).Bytes());
+  EXPECT_TRUE(run.read_counts.empty());  // not ready: neither operation is called
+  EXPECT_TRUE(run.write_counts.empty());
+  pc::FailAllocationAfter(0);
+  EXPECT_TRUE(LzssInit());
+  EXPECT_EQ(pc::HeapBlocksInUse(), held + 6);
+  EXPECT_EQ(Decode(StreamBuilder().Literal(1).Bytes()).output, Bytes{1});
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, LzssBlockFailureTest, ::testing::Range(1, 7));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/test_seams.h"
@@ -78,6 +79,38 @@ TEST_F(DosFilesTest, CreateTruncatesTheFileThatTheNameReaches) {
   pc::DosClose(h);
   EXPECT_EQ(Contents("line3.pix"), "new");
   EXPECT_FALSE(fs::exists("LINE3.PIX"));  // no second file beside it
+}
+
+TEST_F(DosFilesTest, ANameThatTwoEntriesAnswerToIsRefusedByEveryOperation) {
+  struct Case {
+    const char* user;    // the user's file
+    const char* beside;  // an entry beside it that differs only in case
+    const char* asked;   // the name the program uses
+  };
+  const Case cases[] = {
+      {"DORL.PAL", "dorl.pal", "DORL.PAL"},  // the exact name would pick the user's
+      {"DORL.PAL", "dorl.pal", "dorl.pal"},
+      {"Dorl.pal", "dorl.pal", "DORL.PAL"},  // neither is exact
+      {"title.pix", "TITLE.PIX", "title.pix"},
+  };
+  for (const Case& c : cases) {
+    Put(c.user, "my notes");
+    Put(c.beside, "scratch");
+    EXPECT_EQ(pc::DosEntriesNamed(c.asked),
+              (std::vector<std::string>{std::min<std::string>(c.user, c.beside),
+                                        std::max<std::string>(c.user, c.beside)}))
+        << c.asked;
+    pc::DosHandle h;
+    EXPECT_EQ(pc::DosCreate(c.asked, &h), pc::kDosAccessDenied) << c.user << " " << c.asked;
+    EXPECT_EQ(pc::DosOpenRead(c.asked, &h), pc::kDosAccessDenied) << c.user << " " << c.asked;
+    EXPECT_EQ(pc::DosErase(c.asked), pc::kDosAccessDenied) << c.user << " " << c.asked;
+    EXPECT_EQ(Contents(c.user), "my notes") << c.user;
+    EXPECT_EQ(Contents(c.beside), "scratch") << c.beside;
+    fs::remove(c.user);
+    fs::remove(c.beside);
+  }
+  EXPECT_TRUE(pc::DosEntriesNamed("dorl.pal").empty());
+  EXPECT_TRUE(pc::DosEntriesNamed("../dorl.pal").empty());
 }
 
 TEST_F(DosFilesTest, LinksAndDirectoriesAreNeverFollowedOrRemoved) {
