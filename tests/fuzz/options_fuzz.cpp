@@ -1,0 +1,122 @@
+// The host's option parser on arbitrary arguments: a refusal says why, what
+// it accepts keeps the options' own rules, and the accepted options written
+// out again as arguments parse to the same options.
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fuzz_targets.h"
+#include "host/core/options.h"
+
+namespace fuzz {
+namespace {
+
+constexpr size_t kMostArguments = 64;
+constexpr double kLongestEscAtSeconds = 1e6;
+// Enough fraction digits to write any double of the accepted range exactly.
+constexpr int kExactFractionDigits = 1080;
+
+struct ParseResult {
+  std::optional<host::Options> options;
+  std::string error;
+};
+
+ParseResult Parse(const std::vector<std::string>& args) {
+  std::vector<std::string> copies = args;  // the parser may expect writable strings
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ParseResult result;
+  result.options =
+      host::ParseOptions(static_cast<int>(argv.size() - 1), argv.data(), &result.error);
+  return result;
+}
+
+FUZZ_NO_COVERAGE bool Same(const host::Options& a, const host::Options& b) {
+  return a.headless == b.headless && a.mute == b.mute && a.pace == b.pace &&
+         a.esc_at_seconds == b.esc_at_seconds && a.esc_after_frames == b.esc_after_frames &&
+         a.record_dir == b.record_dir && a.opl_log_path == b.opl_log_path &&
+         a.vgm_path == b.vgm_path && a.dro_path == b.dro_path && a.help == b.help;
+}
+
+// Plain digits and a point, exactly the double's value.
+std::string ExactDecimal(double v) {
+  std::vector<char> text(kExactFractionDigits + 32);
+  std::snprintf(text.data(), text.size(), "%.*f", kExactFractionDigits, v);
+  std::string s = text.data();
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+std::vector<std::string> AsArguments(const host::Options& o) {
+  std::vector<std::string> args = {"intro"};
+  if (o.headless) args.push_back("--headless");
+  if (o.mute) args.push_back("--mute");
+  if (o.help) args.push_back("--help");
+  args.push_back("--pace");
+  args.push_back(o.pace == pc::Pace::kFrame ? "frame" : "machine");
+  if (o.esc_at_seconds) {
+    args.push_back("--esc-at");
+    args.push_back(ExactDecimal(*o.esc_at_seconds));
+  }
+  if (o.esc_after_frames) {
+    args.push_back("--esc-after-frames");
+    args.push_back(std::to_string(*o.esc_after_frames));
+  }
+  const std::pair<const char*, const std::string*> paths[] = {{"--record", &o.record_dir},
+                                                              {"--opl-log", &o.opl_log_path},
+                                                              {"--vgm", &o.vgm_path},
+                                                              {"--dro", &o.dro_path}};
+  for (const auto& [option, path] : paths) {
+    if (path->empty()) continue;
+    args.push_back(option);
+    args.push_back(*path);
+  }
+  return args;
+}
+
+FUZZ_NO_COVERAGE std::string RuleFault(const host::Options& o) {
+  if (o.pace != pc::Pace::kMachine && o.pace != pc::Pace::kFrame) return "a pace of no option";
+  if (o.esc_at_seconds && o.esc_after_frames) return "both Esc times accepted";
+  if (o.esc_at_seconds && !(*o.esc_at_seconds >= 0 && *o.esc_at_seconds <= kLongestEscAtSeconds))
+    return "--esc-at accepted outside 0 to 1e6 seconds";
+  if (o.esc_after_frames && *o.esc_after_frames < 1) return "--esc-after-frames accepted below 1";
+  return "";
+}
+
+}  // namespace
+
+std::string OptionsOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> args = {"intro"};
+  std::string current;
+  for (size_t i = 0; i < size && args.size() < kMostArguments; ++i) {
+    if (data[i] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (size > 0 && args.size() < kMostArguments) args.push_back(current);
+
+  const ParseResult first = Parse(args);
+  const ParseResult again = Parse(args);
+  if (first.options.has_value() != again.options.has_value() || first.error != again.error)
+    return "the same arguments parsed two ways";
+  if (!first.options) return first.error.empty() ? "refused without a message" : "";
+  if (!Same(*first.options, *again.options)) return "the same arguments parsed two ways";
+  std::string fault = RuleFault(*first.options);
+  if (!fault.empty()) return fault;
+
+  const ParseResult written_out = Parse(AsArguments(*first.options));
+  if (!written_out.options) return "options written out are refused: " + written_out.error;
+  if (!Same(*first.options, *written_out.options))
+    return "options written out parse to other options";
+  return "";
+}
+
+}  // namespace fuzz
