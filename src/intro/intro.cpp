@@ -55,6 +55,9 @@ IntroState& Intro() {
   return g_intro;
 }
 void ResetIntro() {
+  // The program holds its screens to the end; a start afresh gives them back.
+  pc::HeapFree(g_intro.work_screen);
+  pc::HeapFree(g_intro.back_screen);
   g_intro = IntroState{};
 }
 

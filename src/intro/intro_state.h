@@ -23,7 +23,8 @@ struct IntroState {
 };
 
 IntroState& Intro();
-// Starts the module afresh, as at program start (tests).
+// Starts the module afresh, as at program start, freeing the screens of an
+// earlier run (tests, benchmarks).
 void ResetIntro();
 
 // Ends the program with the run-time error at the current step.

@@ -2,6 +2,7 @@
 // against the show as designed.
 #include <gtest/gtest.h>
 
+#include "intro/intro_state.h"
 #include "pc/dos_files.h"
 #include "pc/test_seams.h"
 #include "reference_show.h"
@@ -65,9 +66,8 @@ TEST_F(FullRunTest, LeftoversOfAnEarlierRunAreTakenAsOursAndErased) {
       {
         PrepareMachine(pc::Pace::kFrame, 1);
         pc::SetDosFaultHook([](pc::DosOp op, const char* name) -> uint16_t {
-          static int opens = 0;  // the start-up check's, then scene 4's
-          return op == pc::DosOp::kOpen && std::string(name) == "line3.pix" && ++opens == 2 ? 162
-                                                                                            : 0;
+          // Scene 4 opens it first: the start-up check finds no entry to open.
+          return op == pc::DosOp::kOpen && std::string(name) == "line3.pix" ? 162 : 0;
         });
         RunToTheEnd();
       },
@@ -79,6 +79,18 @@ TEST_F(FullRunTest, LeftoversOfAnEarlierRunAreTakenAsOursAndErased) {
   PrepareMachine(pc::Pace::kFrame, 1);
   RunToTheEnd();
   EXPECT_TRUE(FilesLeft().empty());
+}
+
+TEST_F(FullRunTest, RunsInOneProcessGiveTheirScreensBack) {
+  ResetIntro();  // an earlier test's run may still hold its screens
+  const int64_t held = pc::HeapBlocksInUse();
+  for (int run = 0; run < 2; ++run) {
+    PrepareMachine(pc::Pace::kFrame, 1);
+    RunToTheEnd();
+    EXPECT_EQ(pc::HeapBlocksInUse(), held + 2) << "the two screens, held to the end";
+  }
+  ResetIntro();
+  EXPECT_EQ(pc::HeapBlocksInUse(), held);
 }
 
 }  // namespace
