@@ -11,14 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-// The entries' own checks are not the code under test: kept out of the
-// fuzzer's coverage so that they neither slow it nor steer it.
-#if defined(__clang__)
-#define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define FUZZ_NO_COVERAGE
-#endif
-
 namespace fuzz {
 
 // The LZSS decoder against the plain reference decoder. Byte 0 chooses how

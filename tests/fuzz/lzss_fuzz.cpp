@@ -30,7 +30,7 @@ struct Reader {
   std::vector<uint16_t> write_counts;
 };
 
-FUZZ_NO_COVERAGE void Read(void* context, uint8_t* buffer, uint16_t* count) {
+void Read(void* context, uint8_t* buffer, uint16_t* count) {
   Reader& r = *static_cast<Reader*>(context);
   if (r.ended) r.read_after_end = true;
   const size_t kind = ((r.pattern & 7) + r.calls * (r.pattern >> 3 & 7)) % kReadCountKinds;
@@ -42,15 +42,14 @@ FUZZ_NO_COVERAGE void Read(void* context, uint8_t* buffer, uint16_t* count) {
   *count = static_cast<uint16_t>(n);
 }
 
-FUZZ_NO_COVERAGE void Write(void* context, const uint8_t* buffer, uint16_t count,
-                            uint16_t* written) {
+void Write(void* context, const uint8_t* buffer, uint16_t count, uint16_t* written) {
   Reader& r = *static_cast<Reader*>(context);
   r.output.insert(r.output.end(), buffer, buffer + count);
   r.write_counts.push_back(count);
   *written = count;
 }
 
-FUZZ_NO_COVERAGE std::string Check(const Reader& r) {
+std::string Check(const Reader& r) {
   if (r.read_after_end) return "read again after the input ended";
   if (!r.ended) return "decode stopped before the input ended";
   if (r.write_counts.empty()) return "no write at the end";

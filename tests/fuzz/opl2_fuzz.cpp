@@ -31,18 +31,17 @@ constexpr uint32_t kPhaseLimit = 1u << 20;
 // Never keyed, each operator gives 0 or the ones' complement -1.
 constexpr int kSilentLowest = -2 * opl::kOplChannels;
 
-FUZZ_NO_COVERAGE bool IsKeyOn(uint8_t reg, uint8_t value) {
+bool IsKeyOn(uint8_t reg, uint8_t value) {
   return reg >= kKeyBlockRegister && reg < kKeyBlockRegister + opl::kOplChannels &&
          (value & kKeyOnBit);
 }
 
 // The envelope clock ticks on every odd sample count.
-FUZZ_NO_COVERAGE uint32_t EnvelopeTicks(uint32_t start_count, uint32_t samples) {
+uint32_t EnvelopeTicks(uint32_t start_count, uint32_t samples) {
   return (samples + (start_count & 1)) / 2;
 }
 
-FUZZ_NO_COVERAGE std::string StateFault(const opl::Opl2& chip, uint32_t start_count,
-                                        uint32_t samples) {
+std::string StateFault(const opl::Opl2& chip, uint32_t start_count, uint32_t samples) {
   if (chip.sample_count - start_count != samples)
     return "sample count differs from the samples rendered";
   if (chip.envelope_clock - start_count / 2 != EnvelopeTicks(start_count, samples))
@@ -62,7 +61,7 @@ FUZZ_NO_COVERAGE std::string StateFault(const opl::Opl2& chip, uint32_t start_co
   return "";
 }
 
-FUZZ_NO_COVERAGE bool SameState(const opl::Opl2& a, const opl::Opl2& b) {
+bool SameState(const opl::Opl2& a, const opl::Opl2& b) {
   if (std::memcmp(a.registers, b.registers, sizeof a.registers) != 0) return false;
   for (int i = 0; i < opl::kOplOperators; ++i) {
     const opl::OplOperator& x = a.operators[i];

@@ -35,7 +35,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
   return result;
 }
 
-FUZZ_NO_COVERAGE bool Same(const host::Options& a, const host::Options& b) {
+bool Same(const host::Options& a, const host::Options& b) {
   return a.headless == b.headless && a.mute == b.mute && a.pace == b.pace &&
          a.esc_at_seconds == b.esc_at_seconds && a.esc_after_frames == b.esc_after_frames &&
          a.record_dir == b.record_dir && a.opl_log_path == b.opl_log_path &&
@@ -79,7 +79,7 @@ std::vector<std::string> AsArguments(const host::Options& o) {
   return args;
 }
 
-FUZZ_NO_COVERAGE std::string RuleFault(const host::Options& o) {
+std::string RuleFault(const host::Options& o) {
   if (o.pace != pc::Pace::kMachine && o.pace != pc::Pace::kFrame) return "a pace of no option";
   if (o.esc_at_seconds && o.esc_after_frames) return "both Esc times accepted";
   if (o.esc_at_seconds && !(*o.esc_at_seconds >= 0 && *o.esc_at_seconds <= kLongestEscAtSeconds))

@@ -12,14 +12,6 @@
 
 #include "hsc/hsc_player.h"
 
-// The sink's own checks are not the code under test: kept out of the
-// fuzzer's coverage so that they neither slow it nor steer it.
-#if defined(__clang__)
-#define HSC_FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define HSC_FUZZ_NO_COVERAGE
-#endif
-
 namespace hsc_fuzz {
 
 inline constexpr int kTicksPerRun = 1500;
@@ -41,7 +33,7 @@ inline constexpr uint8_t kCarrierSlotStep = 3;
 // OPL2 registers this player writes: the three switches, per channel
 // A0h-A8h, B0h-B8h, C0h-C8h, and per operator slot 00h-15h without the
 // holes at 06h, 07h, 0Eh, 0Fh in the five operator groups.
-HSC_FUZZ_NO_COVERAGE inline bool IsPlayerRegister(uint8_t reg) {
+inline bool IsPlayerRegister(uint8_t reg) {
   if (reg == 0x01 || reg == 0x08 || reg == 0xBD) return true;
   uint8_t group = reg & 0xF0;
   if (group == 0xA0 || group == 0xB0 || group == 0xC0) return (reg & 0x0F) <= 8;
@@ -53,7 +45,7 @@ HSC_FUZZ_NO_COVERAGE inline bool IsPlayerRegister(uint8_t reg) {
 
 // A carrier's level register: 40h + slot, the carriers being slots 3-5 of
 // each group of eight.
-HSC_FUZZ_NO_COVERAGE inline bool IsCarrierLevel(uint8_t reg) {
+inline bool IsCarrierLevel(uint8_t reg) {
   uint8_t slot = reg - kRegLevel;
   return reg >= kRegLevel && slot <= 0x15 && (slot & 0x07) >= kCarrierSlotStep &&
          (slot & 0x07) <= 5;
@@ -65,7 +57,7 @@ struct FuzzSink {
   uint8_t registers[256] = {};
   std::string fault;  // empty while all is well
 
-  HSC_FUZZ_NO_COVERAGE static void Write(void* self, uint8_t reg, uint8_t value) {
+  static void Write(void* self, uint8_t reg, uint8_t value) {
     auto* s = static_cast<FuzzSink*>(self);
     s->registers[reg] = value;
     if (!s->fault.empty()) return;
@@ -90,7 +82,7 @@ struct RunSettings {
 
 // After HscSilence: every channel keyed off, both its operators at the
 // quietest level.
-HSC_FUZZ_NO_COVERAGE inline std::string SilenceFault(const FuzzSink& sink) {
+inline std::string SilenceFault(const FuzzSink& sink) {
   for (int c = 0; c < hsc::kChannelCount; ++c) {
     uint8_t slot = hsc::HscSlotOffset(c);
     if (sink.registers[kRegKeyBlock + c] & kKeyOnBit)
