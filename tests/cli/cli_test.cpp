@@ -2,9 +2,13 @@
 // records and leaves, its exit codes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +24,13 @@ struct Result {
   std::string out, err;
 };
 
+// How the child is started besides its arguments.
+struct ChildSetup {
+  std::vector<int> closed_fds;  // closed just before intro starts
+  rlim_t file_size_limit = 0;   // bytes; 0: none (SIGXFSZ ignored, so writes fail)
+  std::string name = "intro";   // its stdout and stderr files in dir_
+};
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,31 +42,54 @@ class CliTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs intro in dir_/run with the arguments; optionally sends a signal
-  // the given number of milliseconds after the start line.
-  Result Run(const std::vector<std::string>& args, int signal_after_ms = 0, int signal = 0) {
-    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+  // Starts intro in dir_/run with the arguments.
+  pid_t Spawn(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
+    const std::string out = (dir_ / (setup.name + ".out")).string();
+    const std::string err = (dir_ / (setup.name + ".err")).string();
     pid_t child = ::fork();
     if (child == 0) {
       ::chdir((dir_ / "run").c_str());
       std::freopen(out.c_str(), "w", stdout);
       std::freopen(err.c_str(), "w", stderr);
+      if (setup.file_size_limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {setup.file_size_limit, setup.file_size_limit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      for (int fd : setup.closed_fds) ::close(fd);
       std::vector<char*> argv{const_cast<char*>(INTRO_BINARY)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       ::execv(INTRO_BINARY, argv.data());
       ::_exit(127);
     }
+    return child;
+  }
+  // Once the start line is out, the program is running its show.
+  void AwaitStartLine(const std::string& name = "intro") {
+    for (int waited_ms = 0; waited_ms < 10'000 && Slurp(dir_ / (name + ".out")).empty();
+         waited_ms += 10)
+      ::usleep(10'000);
+  }
+  Result Wait(pid_t child, const std::string& name = "intro") {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / (name + ".out")),
+            Slurp(dir_ / (name + ".err"))};
+  }
+  // Runs intro to its end; optionally sends a signal the given number of
+  // milliseconds after the start line.
+  Result Run(const std::vector<std::string>& args, int signal_after_ms = 0, int signal = 0) {
+    pid_t child = Spawn(args);
     if (signal_after_ms) {
-      // Once the start line is out, the program is running its show.
-      for (int waited_ms = 0; waited_ms < 10'000 && Slurp(out).empty(); waited_ms += 10)
-        ::usleep(10'000);
+      AwaitStartLine();
       ::usleep(signal_after_ms * 1000);
       ::kill(child, signal);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+    return Wait(child);
+  }
+  Result Run(const std::vector<std::string>& args, const ChildSetup& setup) {
+    return Wait(Spawn(args, setup), setup.name);
   }
   static std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -124,6 +158,134 @@ TEST_F(CliTest, RecordingNeverWritesIntoAFolderThatHoldsFiles) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Slurp(dir_ / "rec" / "000000.png"), "mine");
   EXPECT_TRUE(Left(dir_ / "run").empty());
+}
+
+// The VGM's header must agree with its length: nothing else was written in.
+bool IsWholeVgm(const std::string& v) {
+  if (v.size() < 0x80 || v.compare(0, 4, "Vgm ") != 0 || v.back() != 0x66) return false;
+  const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(v[at])); };
+  return (byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24) == v.size() - 4;
+}
+
+size_t Count(const std::string& text, char c) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+// Closed standard descriptors are taken up before anything opens, so no
+// file of the run takes their numbers; a start line that cannot be written
+// is the run-time error it is on a closed standard output.
+TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
+  struct Case {
+    std::vector<int> closed;
+    int exit_code;
+  };
+  for (const Case& c : {Case{{1}, 101}, Case{{0, 1, 2}, 101}, Case{{0}, 0}, Case{{2}, 0}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.closed));
+    Result r = Run({"--headless", "--vgm", "v.vgm"}, ChildSetup{c.closed});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(IsWholeVgm(Slurp(dir_ / "run" / "v.vgm")));
+    fs::remove_all(dir_ / "run");
+    fs::create_directory(dir_ / "run");
+  }
+}
+
+// Past the file size limit (a full disk) the output that hits it is said in
+// one line and removed, the run ends with exit code 1, and every other
+// output is whole: the recording's index lists exactly its pictures.
+TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
+  struct Case {
+    std::vector<std::string> args;
+    rlim_t limit_bytes;  // above every scratch file, below the output's size
+    std::string lost;    // relative to the run's directory
+  };
+  const Case cases[] = {
+      {{"--record", "rec"}, 500'000, "rec/music.wav"},           // the WAV, during the show
+      {{"--vgm", "v.vgm", "--esc-at", "100"}, 20'480, "v.vgm"},  // the VGM, at the end
+      {{"--opl-log", "o.txt", "--esc-at", "100"}, 20'480, "o.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lost);
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildSetup setup;
+    setup.file_size_limit = c.limit_bytes;
+    Result r = Run(args, setup);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "decrunching/initializing..\r\n");
+    EXPECT_EQ(r.err, "intro: cannot write " + c.lost + ": File too large\n");
+    EXPECT_FALSE(fs::exists(dir_ / "run" / c.lost));
+    if (fs::exists(dir_ / "run" / "rec")) {
+      const std::string index = Slurp(dir_ / "run" / "rec" / "frames.tsv");
+      size_t pictures = 0;
+      for (const auto& e : fs::directory_iterator(dir_ / "run" / "rec"))
+        pictures += e.path().extension() == ".png";
+      EXPECT_GT(pictures, 0u);
+      EXPECT_EQ(Count(index, '\n'), pictures);
+    }
+    fs::remove_all(dir_ / "run");
+    fs::create_directory(dir_ / "run");
+  }
+}
+
+// A start that fails takes away what it had made, so a retry starts clean.
+TEST_F(CliTest, AFailedStartLeavesNothingItMade) {
+  const std::string deep = (dir_ / "rec" / "a" / "b").string();
+  for (auto args : {std::vector<std::string>{"--record", deep, "--opl-log", "/nonexistent/x"},
+                    {"--record", deep, "--vgm", "twice", "--dro", "twice"}}) {
+    SCOPED_TRACE(args[2]);
+    args.insert(args.begin(), "--headless");
+    Result r = Run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Count(r.err, '\n'), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "rec"));
+    EXPECT_TRUE(Left(dir_ / "run").empty());
+  }
+}
+
+// An output named like a scratch file of the current directory, in any case
+// and however the directory is spelt, is refused before anything is made;
+// the same name elsewhere is an ordinary file.
+TEST_F(CliTest, AnOutputNamedLikeAScratchFileHereIsRefusedBeforeAnythingIsMade) {
+  const std::string here = (dir_ / "run").string();
+  for (auto [option, path] :
+       std::vector<std::pair<std::string, std::string>>{{"--record", "title.pix"},
+                                                        {"--record", "TITLE.LZS/"},
+                                                        {"--opl-log", "dorl.pal"},
+                                                        {"--vgm", "./LINE2.LZS"},
+                                                        {"--dro", here + "/Line3.Pix"},
+                                                        {"--vgm", "../run/line4.PIX"},
+                                                        {"--opl-log", "line2.pix"}}) {
+    SCOPED_TRACE(option + " " + path);
+    Result r = Run({"--headless", option, path});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Count(r.err, '\n'), 1u) << r.err;
+    EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
+    EXPECT_TRUE(Left(dir_ / "run").empty());
+  }
+  fs::create_directory(dir_ / "run" / "sub");
+  Result r = Run({"--headless", "--vgm", "sub/title.pix"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(IsWholeVgm(Slurp(dir_ / "run" / "sub" / "title.pix")));
+}
+
+// The scratch files' names are fixed: while one run holds the directory a
+// second one is refused before its start line, and the first runs on.
+TEST_F(CliTest, ASecondRunInTheSameDirectoryIsRefused) {
+  pid_t first = Spawn({"--headless", "--esc-at", "100000"});
+  AwaitStartLine();
+  ChildSetup second_setup;
+  second_setup.name = "second";
+  Result second = Run({"--headless"}, second_setup);
+  ::kill(first, SIGTERM);
+  Result r = Wait(first);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(Count(second.err, '\n'), 1u) << second.err;
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  EXPECT_EQ(r.out, "decrunching/initializing..\r\n");
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include "host/core/capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -59,6 +62,11 @@ std::vector<uint8_t> LoopingSong() {
   return m.bytes;
 }
 
+int g_failures_told = 0;
+void CountFailure() {
+  ++g_failures_told;
+}
+
 class Capture : public testing::Test {
  protected:
   void SetUp() override {
@@ -81,16 +89,30 @@ class Capture : public testing::Test {
   static void Record(void* self, pc::EmuTime time, uint8_t reg, uint8_t value) {
     static_cast<Capture*>(self)->seen.push_back({time, reg, value});
   }
-  // Plays the looping song for `seconds` with every capture on.
-  void RecordSong(double seconds) {
+  // Plays the looping song for `seconds` from power-on with the captures of
+  // `options` on; FinishCapture's result.
+  bool RecordSong(double seconds) {
+    pc::ResetMachine();
+    MusicInit();
     song = LoopingSong();
-    ASSERT_TRUE(host::StartCapture(options));
+    if (!host::StartCapture(options)) {
+      ADD_FAILURE() << "the capture did not start";
+      return false;
+    }
     pc::AdvanceTo(1'000'000'000);  // 1 ms in, so the start is not at time 0
     MusicPlay(song.data(), song.size());
     pc::AdvanceTo(static_cast<pc::EmuTime>(seconds * pc::kPsPerSecond));
     MusicStop();
     end_time = pc::Now();
-    host::FinishCapture();
+    return host::FinishCapture();
+  }
+  // In a child: the exit code is 1 for a failed finish, plus 10 for each
+  // failure told to on_failure.
+  int RecordUnderFileSizeLimit(rlim_t bytes, double seconds) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return (RecordSong(seconds) ? 0 : 1) + 10 * g_failures_told;
   }
   std::vector<RegWrite> SeenWrites() const {
     std::vector<RegWrite> out;
@@ -292,6 +314,72 @@ TEST_F(Capture, ExistingFileIsAnErrorAndNothingIsLeftBehind) {
   std::remove(options.dro_path.c_str());
   RecordSong(0.2);
   EXPECT_GT(ReadBytes(options.dro_path).size(), 26u);
+}
+
+// A started capture takes its listener off the card when it finishes, so a
+// process may capture any number of times.
+TEST_F(Capture, EveryStartRecordsAgainHoweverOftenItRuns) {
+  options = {"", dir + "/out.txt", "", ""};
+  for (int run = 0; run < 3 * pc::kMaxOplListeners; ++run) {
+    seen.clear();
+    RecordSong(0.2);
+    std::ifstream log(options.opl_log_path);
+    size_t lines = 0;
+    for (std::string line; std::getline(log, line);) ++lines;
+    ASSERT_EQ(lines, seen.size()) << "run " << run;
+    ASSERT_GT(lines, 0u);
+    std::remove(options.opl_log_path.c_str());
+  }
+}
+
+uint64_t FileBytes(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// Past the file size limit every write fails with EFBIG, as on a full disk.
+// The output that hits it is said in one line and removed; one that streams
+// (WAV, log) fails while the run goes on and tells on_failure, one written at
+// the end (VGM, DRO) fails in FinishCapture; a WAV's neighbour is finished
+// whole.
+struct FullDiskCase {
+  const char* name;
+  std::string host::CaptureOptions::*path;
+  double seconds;  // long enough for a streaming output to pass its write buffer
+  bool fails_during_run;
+};
+
+TEST_F(Capture, AnOutputPastTheFileSizeLimitIsSaidRemovedAndReported) {
+  const FullDiskCase cases[] = {
+      {"wav", &host::CaptureOptions::wav_path, 3.0, true},
+      {"txt", &host::CaptureOptions::opl_log_path, 60.0, true},
+      {"vgm", &host::CaptureOptions::vgm_path, 3.0, false},
+      {"dro", &host::CaptureOptions::dro_path, 3.0, false},
+  };
+  const host::CaptureOptions all = options;
+  for (const FullDiskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Its size when nothing stops it; the limit falls in the middle.
+    options = {};
+    options.*c.path = all.*c.path;
+    ASSERT_TRUE(RecordSong(c.seconds));
+    const uint64_t whole = FileBytes(all.*c.path);
+    ASSERT_GT(whole, 256u);
+    std::remove((all.*c.path).c_str());
+    if (c.fails_during_run) options.vgm_path = all.vgm_path;  // small: stays under the limit
+    options.on_failure = CountFailure;
+    EXPECT_EXIT(_exit(RecordUnderFileSizeLimit(whole / 2, c.seconds)),
+                testing::ExitedWithCode(c.fails_during_run ? 11 : 1),
+                "^capture: cannot write " + all.*c.path + ": File too large\n$");
+    EXPECT_NE(access((all.*c.path).c_str(), F_OK), 0) << "left behind";
+    if (c.fails_during_run) {
+      std::vector<uint8_t> v = ReadBytes(all.vgm_path);
+      ASSERT_GE(v.size(), 0x80u);
+      EXPECT_EQ(U32(v, 0x04), v.size() - 4);
+      EXPECT_EQ(v.back(), 0x66);
+      std::remove(all.vgm_path.c_str());
+    }
+  }
 }
 
 TEST_F(Capture, UncreatableFileIsAnError) {

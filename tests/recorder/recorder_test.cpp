@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +132,88 @@ TEST_F(Recorder, AWriteFailureIsReportedOnceAndStopsTheRecording) {
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_NE(message.find("000001.png"), std::string::npos) << message;
   host::RecorderAddFrame(s.Frame(9, pc::kModeText03h));  // closed: nothing happens
+  EXPECT_TRUE(host::RecorderClose());                    // and it is not open
 }
+
+// A start that fails after the recorder opened takes it all away again:
+// the directories it made, frames.tsv; an empty directory that was there stays.
+TEST_F(Recorder, AbandoningTakesAwayWhatTheOpenMade) {
+  ASSERT_TRUE(host::RecorderOpen((root_ / "made" / "deeper" / "rec").string()));
+  host::RecorderAbandon();
+  EXPECT_FALSE(fs::exists(root_ / "made"));
+
+  fs::create_directory(root_ / "there");
+  ASSERT_TRUE(host::RecorderOpen((root_ / "there").string()));
+  host::RecorderAbandon();
+  EXPECT_TRUE(fs::is_directory(root_ / "there"));
+  EXPECT_TRUE(fs::is_empty(root_ / "there"));
+}
+
+int g_failures_told = 0;
+void CountFailure() {
+  ++g_failures_told;
+}
+
+// Past the file size limit (a full disk) the frame that hit it is removed
+// and the recording stops, telling its owner once: every line of frames.tsv
+// has its pictures and every picture its line.
+struct FullDiskCase {
+  const char* name;
+  rlim_t limit_bytes;
+  int graphics_frames_first;  // then one text frame
+  const char* failing_file;
+  bool failing_file_removed;  // a picture is; the index is cut back to its whole lines
+};
+
+class RecorderFullDisk : public Recorder, public testing::WithParamInterface<FullDiskCase> {
+ protected:
+  // In a child: the exit code is 1 when RecorderClose saw the failure, plus
+  // 10 for each failure told.
+  int RecordUnderFileSizeLimit(const fs::path& dir, const FullDiskCase& c) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {c.limit_bytes, c.limit_bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (!host::RecorderOpen(dir.string(), CountFailure)) return 99;
+    const Screens s;
+    for (int i = 0; i < c.graphics_frames_first; ++i)
+      host::RecorderAddFrame(s.Frame(i, pc::kModeGraphics13h));
+    host::RecorderAddFrame(s.Frame(c.graphics_frames_first, pc::kModeText03h));
+    return (host::RecorderClose() ? 0 : 1) + 10 * g_failures_told;
+  }
+};
+
+TEST_P(RecorderFullDisk, LeavesAnIndexThatMatchesThePictures) {
+  const FullDiskCase& c = GetParam();
+  const fs::path dir = root_ / "rec";
+  EXPECT_EXIT(_exit(RecordUnderFileSizeLimit(dir, c)), testing::ExitedWithCode(11),
+              "^intro: --record: cannot write " + (dir / c.failing_file).string() +
+                  ": File too large; recording stopped\n$");
+  std::vector<std::string> lines;
+  std::istringstream index(ReadText(dir / "frames.tsv"));
+  for (std::string line; std::getline(index, line);) lines.push_back(line);
+  EXPECT_TRUE(ReadText(dir / "frames.tsv").empty() || ReadText(dir / "frames.tsv").back() == '\n');
+  size_t pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".png") continue;
+    ++pictures;
+    EXPECT_GT(fs::file_size(entry.path()), 0u) << entry.path();
+  }
+  EXPECT_EQ(pictures, lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu.png", i);
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(lines[i].substr(0, lines[i].find('\t')), std::to_string(i));
+  }
+  EXPECT_EQ(fs::exists(dir / c.failing_file), !c.failing_file_removed);
+}
+
+// Under the limit each mode-13h picture of Screens fits and the text one
+// does not; a thousand index lines do not either.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecorderFullDisk,
+    testing::Values(FullDiskCase{"text_picture", 12'000, 3, "000003.png", true},
+                    FullDiskCase{"index", 12'000, 1'000, "frames.tsv", false}),
+    [](const testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

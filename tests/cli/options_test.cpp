@@ -1,0 +1,55 @@
+// The host's option parser on its own: numbers are taken only as plain
+// decimals within their bounds, and a refusal names its option.
+#include "host/core/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<host::Options> Parse(std::vector<std::string> args, std::string* error) {
+  args.insert(args.begin(), "intro");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return host::ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(Options, NumbersThatAreNotPlainDecimalsInRangeAreRefusedByName) {
+  for (const char* option : {"--esc-at", "--esc-after-frames"}) {
+    for (const char* value : {"", " 5", "5 ", "0x10", "+5", "-1", "1e3", "inf", "nan", "5s", ".",
+                              "1.2.3", "99999999999999999999"}) {
+      std::string error;
+      EXPECT_FALSE(Parse({option, value}, &error)) << option << " '" << value << "'";
+      EXPECT_EQ(error.rfind(option, 0), 0u) << error;
+      EXPECT_NE(error.find(std::string("'") + value + "'"), std::string::npos) << error;
+    }
+  }
+  for (auto [option, value] : {std::pair{"--esc-at", "1000000.5"},
+                               {"--esc-after-frames", "0"},
+                               {"--esc-after-frames", "70000001"},
+                               {"--esc-after-frames", "9223372036854775807"},
+                               {"--esc-after-frames", "2.5"}}) {
+    std::string error;
+    EXPECT_FALSE(Parse({option, value}, &error)) << option << " " << value;
+    EXPECT_EQ(error.rfind(option, 0), 0u) << error;
+  }
+}
+
+TEST(Options, NumbersInRangeAreTaken) {
+  std::string error;
+  for (auto [value, seconds] :
+       {std::pair{"0", 0.0}, {"5", 5.0}, {"0.25", 0.25}, {"007", 7.0}, {"1000000", 1e6}}) {
+    std::optional<host::Options> o = Parse({"--esc-at", value}, &error);
+    ASSERT_TRUE(o) << value << ": " << error;
+    EXPECT_EQ(o->esc_at_seconds, seconds);
+  }
+  for (auto [value, frames] : {std::pair{"1", 1L}, {"300", 300L}, {"70000000", 70'000'000L}}) {
+    std::optional<host::Options> o = Parse({"--esc-after-frames", value}, &error);
+    ASSERT_TRUE(o) << value << ": " << error;
+    EXPECT_EQ(o->esc_after_frames, frames);
+  }
+}
+
+}  // namespace
