@@ -17,6 +17,7 @@ constexpr int64_t kPsPerNs = 1'000;
 struct LiveClockState {
   std::atomic<int64_t> epoch_ns{0};  // read by the display thread too
   LiveClockStats stats;
+  LiveWaiter waiter = nullptr;
 };
 LiveClockState g_live_clock;
 
@@ -38,11 +39,23 @@ pc::EmuTime LiveWallNow() {
 }
 
 void LiveSleepUntil(pc::EmuTime wall) {
+  if (g_live_clock.waiter) {
+    g_live_clock.waiter(wall);
+    return;
+  }
   const int64_t wake_ns = g_live_clock.epoch_ns.load() + wall / kPsPerNs;
   const timespec wake = {static_cast<time_t>(wake_ns / kNsPerSecond),
                          static_cast<long>(wake_ns % kNsPerSecond)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }
+}
+
+void SetLiveWaiter(LiveWaiter waiter) {
+  g_live_clock.waiter = waiter;
+}
+
+void LiveClockResync(pc::EmuTime wall) {
+  g_live_clock.epoch_ns.store(MonotonicNs() - wall / kPsPerNs);
 }
 
 void LiveClockHold(pc::EmuTime emulated_now) {

@@ -24,6 +24,14 @@ void LiveClockStart();
 pc::EmuTime LiveWallNow();
 // Sleeps until the wall clock reaches `wall` (emulated time).
 void LiveSleepUntil(pc::EmuTime wall);
+// A host whose thread must not block (a browser page) waits its own way:
+// LiveSleepUntil calls `waiter` instead of sleeping. nullptr: the clock sleeps.
+using LiveWaiter = void (*)(pc::EmuTime wall);
+void SetLiveWaiter(LiveWaiter waiter);
+// Moves the wall clock's zero so that it reads `wall` now: after the host was
+// held up (a hidden browser tab) the run goes on from where it stood instead
+// of catching up.
+void LiveClockResync(pc::EmuTime wall);
 // The pacer (pc::SetPacer): blocks until the wall clock reaches emulated_now.
 void LiveClockHold(pc::EmuTime emulated_now);
 // The host's monotonic clock in seconds (start-up figures).

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the web page into build-web/: index.html and what it loads
+# (intro.js, intro.wasm, sound_worklet.js), all a static host needs.
+# Installs Debian's emscripten when it is missing.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+out="$top/build-web"
+work="$out/.build"
+
+packages=(emscripten g++ cmake ninja-build unifont)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+fi
+# Debian's emscripten runs its optimizer under node with Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+
+mkdir -p "$work"
+# The text-mode glyphs, by the native font tool (it needs only the code page).
+font="$work/cp437_font_data.cpp"
+if [ ! -f "$font" ] || [ "$top/tools/font/make_font.cpp" -nt "$font" ] ||
+  [ "$top/src/cp437/cp437.cpp" -nt "$font" ]; then
+  g++ -std=c++20 -O2 -I"$top/src" "$top/tools/font/make_font.cpp" "$top/src/cp437/cp437.cpp" \
+    -o "$work/make_font"
+  "$work/make_font" /usr/share/unifont/unifont.hex "$font.new"
+  mv "$font.new" "$font"
+fi
+
+emcmake cmake -S "$top/src/host/web" -B "$work/cmake" -G Ninja -DFONT_CPP="$font" \
+  -DPAGE_DIR="$out" >/dev/null
+cmake --build "$work/cmake"
+echo "the page is in $out (index.html, intro.js, intro.wasm, sound_worklet.js)"

@@ -1,0 +1,76 @@
+// The live session's screen in a page.
+#include "host/web/web_live.h"
+
+#include <emscripten.h>
+
+#include "host/core/live_clock.h"
+#include "host/core/live_session.h"
+#include "host/web/web_pacing.h"
+#include "host/web/web_screen.h"
+#include "host/web/web_sound.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+
+namespace host {
+namespace {
+
+struct WebLiveState {
+  bool lens_told = false;
+  // The clock's pace in the lens scene, where the show runs steadily.
+  LiveClockStats lens_start;
+  LiveClockStats lens_last;
+  int64_t lens_samples = 0;
+};
+WebLiveState g_live;
+
+// clang-format off
+// The page hears when the lens scene (the one scene that reads the keys)
+// has begun: its tests press Esc only then.
+EM_JS(void, page_lens_scene, (), { Module.onLensScene(); });
+// clang-format on
+
+// Called once a retrace, just after the clock's hold.
+bool TakeScanByte(uint8_t* byte) {
+  WebPacingAfterRetrace(pc::Now());
+  const int64_t samples = pc::KeyboardSamples();
+  if (samples != g_live.lens_samples) {
+    g_live.lens_samples = samples;
+    g_live.lens_last = LiveClockFigures();
+    if (!g_live.lens_told) {
+      g_live.lens_told = true;
+      g_live.lens_start = g_live.lens_last;
+      page_lens_scene();
+    }
+  }
+  return WebScreenTakeScanByte(byte);
+}
+
+void CloseSoundThenScreen() {
+  WebSoundClose();
+  WebScreenClose();
+}
+
+void WriteWebFigures(std::FILE* f, double started_s) {
+  const double span_s =
+      g_live.lens_last.last_retrace_wall_s - g_live.lens_start.last_retrace_wall_s;
+  const auto retraces = static_cast<double>(g_live.lens_last.retraces - g_live.lens_start.retraces);
+  std::fprintf(f, "lens_retraces_per_second\t%.4f\n", span_s > 0 ? retraces / span_s : 0.0);
+  WebScreenWriteFigures(f, started_s);
+  WebSoundWriteFigures(f);
+}
+
+constexpr LiveScreen kWebScreen = {
+    TakeScanByte,  WebScreenShowEnded,   WebScreenDismissed, WebSoundOpen,
+    WebSoundStart, CloseSoundThenScreen, WriteWebFigures,
+};
+
+}  // namespace
+
+void RunWebLive(const Options& options) {
+  WebScreenOpen();
+  WebScreenWaitForStart(/*now=*/false);
+  WebPacingStart();
+  RunLiveSession(options, kWebScreen, MonotonicSeconds());
+}
+
+}  // namespace host

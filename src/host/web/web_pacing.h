@@ -1,0 +1,23 @@
+// The live clock's waits in a page: the emulation runs on the page's own
+// thread, so waiting for the next retrace yields to the browser (ASYNCIFY's
+// sleep) instead of blocking it. A hidden tab holds the emulated clock still;
+// when the tab shows again, the clock goes on from where it stood, with no
+// burst of catch-up frames.
+#pragma once
+
+#include "pc/clock.h"
+
+namespace host {
+
+// How far the emulation may fall behind the wall clock (a page held up by
+// the browser) before the clock resynchronises instead of catching up.
+inline constexpr pc::EmuTime kWebLargestLag_ps = pc::kPsPerSecond / 4;
+
+// Installs the page's wait into the live clock.
+void WebPacingStart();
+// Once a retrace, after the clock's hold: resynchronises after a hold-up.
+void WebPacingAfterRetrace(pc::EmuTime emulated_now);
+// Yields to the browser for at least `ms` milliseconds.
+void WebYield(int ms);
+
+}  // namespace host

@@ -1,0 +1,148 @@
+// The web page in Debian's chromium (headless), served from 127.0.0.1:
+// the frame-pace run against the native golden file, and the live show
+// started with a key, Esc in the lens scene, the end screen, sound that
+// reached the output, and playing again without a reload.
+//   node --test tests/web/page.test.js   (after scripts/web.sh)
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const puppeteer = require("puppeteer-core");
+
+const top = path.resolve(__dirname, "../..");
+const pageDir = process.env.INTRO_WEB_DIR || path.join(top, "build-web");
+const golden = path.join(top, "tests/intro/golden_show.tsv");
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+// How long the live test stays in the lens scene (longer for measuring).
+const lensSeconds = Number(process.env.INTRO_WEB_LENS_SECONDS || 3);
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+let server, origin, browser, profile;
+
+function serve() {
+  server = http.createServer((req, res) => {
+    const name = new URL(req.url, "http://x").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(pageDir, path.normalize(name));
+    if (!file.startsWith(pageDir + path.sep) || !fs.existsSync(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
+    origin = `http://127.0.0.1:${server.address().port}`;
+    resolve();
+  }));
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(pageDir, "intro.wasm")), `no page in ${pageDir}: run scripts/web.sh`);
+  await serve();
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "intro-web-profile-"));
+  const args = [
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--no-first-run", "--disable-quic", `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// A page whose console errors and uncaught exceptions are kept.
+async function openPage(query) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+  await page.goto(origin + "/" + query);
+  return { page, errors };
+}
+
+// CPU seconds of the browser and every process under it (Linux's /proc).
+function browserCpuSeconds() {
+  const ticks = 100;  // USER_HZ
+  const stats = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).flatMap((pid) => {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /, "").split(" ");
+      return [{ pid: Number(pid), ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) }];
+    } catch (e) {
+      return [];
+    }
+  });
+  const tree = new Set([browser.process().pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const s of stats) if (!tree.has(s.pid) && tree.has(s.ppid)) { tree.add(s.pid); grew = true; }
+  }
+  return stats.filter((s) => tree.has(s.pid)).reduce((sum, s) => sum + s.cpu, 0) / ticks;
+}
+
+function figuresOf(text) {
+  return Object.fromEntries(text.trim().split("\n").map((l) => l.split("\t")));
+}
+
+test("the frame-pace run draws every frame of the native golden run", { timeout: 240e3 }, async () => {
+  const { page, errors } = await openPage("?pace=frame&esc-after-frames=300");
+  await page.waitForFunction(() => intro.frameCheck !== null || ["exited", "failed"].includes(intro.state),
+                             { timeout: 230e3, polling: 200 });
+  const run = await page.evaluate(() => ({ lines: intro.frameCheck, exitCode: intro.exitCode }));
+  await page.close();
+  assert.deepStrictEqual(errors, []);
+  assert.ok(run.lines, "the run handed over no hashes");
+  const expected = fs.readFileSync(golden, "utf8").trim().split("\n");
+  const actual = run.lines.trim().split("\n");
+  assert.strictEqual(actual.length, expected.length, "number of frames and the music line");
+  const differing = expected.flatMap((line, i) => (line === actual[i] ? [] : [`line ${i}: expected ${line}, got ${actual[i]}`]));
+  assert.deepStrictEqual(differing.slice(0, 5), []);
+});
+
+test("the live show starts on a key, ends on Esc in the lens scene and plays again", { timeout: 300e3 }, async () => {
+  const { page, errors } = await openPage("");
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  const start = await page.evaluate(() => ({
+    paint: intro.pagePaintMs,
+    navigation: performance.getEntriesByType("paint").map((e) => [e.name, e.startTime]),
+  }));
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
+
+  // The tab's main-thread work, and the whole browser's CPU, in the lens.
+  const before = await page.metrics();
+  const cpuBefore = browserCpuSeconds();
+  await new Promise((r) => setTimeout(r, lensSeconds * 1000));
+  const during = await page.metrics();
+  const wall = during.Timestamp - before.Timestamp;
+  const lens = {
+    main_thread_busy: ((during.TaskDuration - before.TaskDuration) / wall).toFixed(3),
+    browser_cpu: ((browserCpuSeconds() - cpuBefore) / wall).toFixed(3),
+  };
+
+  await page.keyboard.down("Escape");
+  await new Promise((r) => setTimeout(r, 200));
+  await page.keyboard.up("Escape");
+  await page.waitForFunction(() => intro.state === "ended", { timeout: 120e3, polling: 100 });
+  const screen = await page.evaluate(() => [canvas.width, canvas.height]);
+  assert.deepStrictEqual(screen, [720, 400], "the end screen is text mode");
+
+  // A key at the end screen plays the show again, in the same page.
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => intro.runs === 2 && intro.state === "playing", { timeout: 30e3 });
+  const result = await page.evaluate(() => ({ figures: intro.figures, exitCode: intro.exitCode }));
+  await page.close();
+
+  assert.deepStrictEqual(errors, []);
+  assert.strictEqual(result.exitCode, 0);
+  const figures = figuresOf(result.figures || "");
+  assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
+  console.log(JSON.stringify({ start, lens, figures }, null, 1));
+});
