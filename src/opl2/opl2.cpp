@@ -1,5 +1,8 @@
 // The YM3812 model: register decoding, the phase and envelope generators, the
-// log-sin/exponent operator path and the nine-channel mix.
+// log-sin/exponent operator path and the nine-channel mix. Between two register
+// writes nothing but time changes, so Generate decodes the registers once per
+// call and renders channel by channel, in spans over which the LFOs hold still;
+// a channel that has fallen silent costs next to nothing.
 #include "opl2/opl2.h"
 
 #include <algorithm>
@@ -38,7 +41,6 @@ constexpr int kHalfCycleBit = 0x200;
 constexpr int kQuarterCycleBit = 0x100;
 constexpr int kQuarterIndexMask = 0xFF;
 constexpr int kEnvelopeSilent = 511;
-constexpr int kAttenuationMax = 0x1FFF;  // log-domain attenuation, 1/256 octave units
 constexpr int kLogFractionBits = 8;
 constexpr int kExpLeadingOne = 0x400;            // the exponent table's implicit 1.0
 constexpr int kEnvelopeToLogShift = 3;           // a 0.1875 dB step is 8/256 of 6.02 dB
@@ -133,6 +135,56 @@ constexpr int SlotOffsetOf(int op) {
   return (op / 6) * 8 + op % 6;
 }
 
+constexpr uint32_t kPhaseMask = (1u << (kPhaseFractionBits + 10)) - 1;
+constexpr int kWaveforms = 4;
+constexpr int kWaveCycleEntries = kWaveIndexMask + 1;
+// Twelve octaves down, every operator sample is zero: the exponent table's
+// largest value, doubled, is under 2^12.
+constexpr int kSilentAttenuation = 12 << kLogFractionBits;
+// Both LFOs step on multiples of this many samples, so they hold still within
+// a span that starts on one.
+constexpr int kSpanSamples = kSamplesPerTremoloStep;
+static_assert(kSamplesPerVibratoStep % kSpanSamples == 0);
+constexpr int kChunkSamples = 512;  // mixed in 32 bits before clipping
+
+// Each waveform's attenuation at every phase: the log-sin of its quarter, or
+// kSilentAttenuation where the waveform is silent. Only the sine goes negative
+// (on its second half); the others are never below zero.
+struct WaveLogTable {
+  uint16_t log[kWaveforms][kWaveCycleEntries];
+};
+constexpr WaveLogTable BuildWaveLogTable() {
+  WaveLogTable t{};
+  for (int w = 0; w < kWaveforms; ++w) {
+    for (int phase = 0; phase < kWaveCycleEntries; ++phase) {
+      const bool second_half = phase & kHalfCycleBit;
+      const bool falling_quarter = phase & kQuarterCycleBit;
+      int quarter_index = phase & kQuarterIndexMask;
+      if (falling_quarter) quarter_index = kQuarterIndexMask - quarter_index;
+      const bool silent = (w == 1 && second_half) || (w == 3 && falling_quarter);
+      t.log[w][phase] = silent ? kSilentAttenuation : kLogSinRom[quarter_index];
+    }
+  }
+  return t;
+}
+constexpr WaveLogTable kWaveLog = BuildWaveLogTable();
+
+// Attenuation to magnitude: the exponent table holds the fraction; the
+// integer part of the attenuation (whole octaves) is a shift.
+struct MagnitudeTable {
+  int16_t magnitude[kSilentAttenuation + 1];
+};
+constexpr MagnitudeTable BuildMagnitudeTable() {
+  MagnitudeTable t{};
+  for (int a = 0; a <= kSilentAttenuation; ++a) {
+    t.magnitude[a] = static_cast<int16_t>(((kExpRom[~a & 0xFF] | kExpLeadingOne) << 1) >>
+                                          (a >> kLogFractionBits));
+  }
+  return t;
+}
+constexpr MagnitudeTable kMagnitude = BuildMagnitudeTable();
+static_assert(kMagnitude.magnitude[kSilentAttenuation] == 0);
+
 struct ChannelPitch {
   int fnum;   // 10 bits
   int block;  // 3 bits
@@ -183,116 +235,23 @@ int EnvelopeIncrement(int rate, uint32_t clock) {
   return base * (1 + kFastEnvelopeExtraPattern[rate_low][clock & 7]);
 }
 
-void StartAttack(Opl2& chip, int op, int attack_rate) {
-  OplOperator& o = chip.operators[op];
-  o.phase = 0;
-  if (attack_rate >= kInstantAttackRate) {
-    o.envelope = 0;
-    o.envelope_stage = kDecay;
-  } else {
-    o.envelope_stage = kAttack;
-  }
-}
-
-void StepEnvelope(Opl2& chip, int op, const ChannelPitch& pitch) {
-  OplOperator& o = chip.operators[op];
-  const int slot = SlotOffsetOf(op);
-  const uint8_t flags = chip.registers[kTremoloVibratoRegister + slot];
-  const uint8_t attack_decay = chip.registers[kAttackDecayRegister + slot];
-  const uint8_t sustain_release = chip.registers[kSustainReleaseRegister + slot];
-  const int key_scale = RateKeyScale(chip, pitch, flags);
-  const uint32_t clock = chip.envelope_clock;
-  int env = o.envelope;
-  switch (o.envelope_stage) {
-    case kAttack: {
-      const int rate = EffectiveRate(attack_decay >> 4, key_scale);
-      if (rate >= kInstantAttackRate) {
-        env = 0;
-      } else {
-        // The chip approaches full level exponentially: each step takes 1/8 of
-        // the remaining attenuation, rounded up.
-        const int inc = EnvelopeIncrement(rate, clock);
-        env += (~env * inc) >> 3;
-      }
-      if (env <= 0) {
-        env = 0;
-        o.envelope_stage = kDecay;
-      }
-      break;
-    }
-    case kDecay: {
-      // SL 15 stands for 93 dB (31 in 3 dB units), not 45 dB.
-      const int sl = sustain_release >> 4;
-      const int sustain_level = (sl == 0x0F ? kSustainLevelMax : sl)
-                                << kSustainLevelToEnvelopeShift;
-      if (env >= sustain_level) {
-        o.envelope_stage = kSustain;
-        break;
-      }
-      env += EnvelopeIncrement(EffectiveRate(attack_decay & 0x0F, key_scale), clock);
-      if (env >= sustain_level) o.envelope_stage = kSustain;
-      break;
-    }
-    case kSustain:
-      // A percussive envelope (EG type 0) keeps falling at the release rate.
-      if (!(flags & kSustainedEnvelopeBit)) {
-        env += EnvelopeIncrement(EffectiveRate(sustain_release & 0x0F, key_scale), clock);
-      }
-      break;
-    case kRelease:
-      env += EnvelopeIncrement(EffectiveRate(sustain_release & 0x0F, key_scale), clock);
-      break;
-  }
-  o.envelope = static_cast<uint16_t>(std::min(env, kEnvelopeSilent));
-}
-
-// One operator sample from a 10-bit phase (modulation included), waveform and
-// total attenuation in envelope steps.
-int OperatorSample(int phase, int waveform, int attenuation_steps) {
-  phase &= kWaveIndexMask;
-  const bool second_half = phase & kHalfCycleBit;
-  const bool falling_quarter = phase & kQuarterCycleBit;
-  int quarter_index = phase & kQuarterIndexMask;
-  if (falling_quarter) quarter_index = kQuarterIndexMask - quarter_index;
-  bool negative = false;
-  switch (waveform) {
-    case 0:  // sine
-      negative = second_half;
-      break;
-    case 1:  // half-sine: the negative half is silent
-      if (second_half) return 0;
-      break;
-    case 2:  // abs-sine
-      break;
-    default:  // quarter-sine: rising quarters only
-      if (falling_quarter) return 0;
-      break;
-  }
-  const int attenuation = std::min(
-      kAttenuationMax, kLogSinRom[quarter_index] + (attenuation_steps << kEnvelopeToLogShift));
-  // The exponent table holds the fraction; the integer part of the
-  // attenuation (whole octaves) is a shift.
-  const int magnitude =
-      ((kExpRom[~attenuation & 0xFF] | kExpLeadingOne) << 1) >> (attenuation >> kLogFractionBits);
-  // The chip negates by inverting the bits (ones' complement): the negative
-  // half-wave reaches one step further, and a silent operator still gives -1
-  // there. At low levels that step is a good part of the signal.
-  return negative ? ~magnitude : magnitude;
-}
-
-struct Lfo {
-  int tremolo_steps;  // envelope steps added to AM operators
-  int vibrato_position;
+// An operator's registers decoded for the length of one Generate call.
+struct OperatorPlan {
+  const uint16_t* wave_log;  // its waveform's row of kWaveLog
+  int sign_mask;             // -1 for the sine, whose second half is negative
+  int level_steps;           // total level and key scale level, in envelope steps
+  bool tremolo;
+  uint32_t phase_step[kVibratoSteps];  // by vibrato position
+  int rate[4];                         // by envelope stage; 0 where the level holds
+  int sustain_level;                   // in envelope steps
 };
 
-Lfo LfoAt(const Opl2& chip) {
-  const int tremolo_position = (chip.sample_count / kSamplesPerTremoloStep) % kTremoloSteps;
-  const int triangle = tremolo_position < kTremoloSteps / 2 ? tremolo_position
-                                                            : kTremoloSteps - 1 - tremolo_position;
-  const bool deep_tremolo = chip.registers[kDepthRhythmRegister] & kTremoloDepthBit;
-  return {deep_tremolo ? triangle >> 2 : triangle >> 4,
-          static_cast<int>((chip.sample_count / kSamplesPerVibratoStep) % kVibratoSteps)};
-}
+struct ChannelPlan {
+  OperatorPlan op[2];  // modulator, carrier
+  int feedback_shift;  // of the modulator's last two outputs summed
+  int feedback_mask;   // 0 without feedback
+  bool additive;
+};
 
 // The F-number as the phase generator sees it, vibrato applied.
 int VibratoFnum(const Opl2& chip, int fnum, int vibrato_position) {
@@ -303,73 +262,271 @@ int VibratoFnum(const Opl2& chip, int fnum, int vibrato_position) {
   return (vibrato_position & 4) ? fnum - range : fnum + range;
 }
 
-// Runs one operator for one sample: output from the current phase, then the
-// phase advances.
-int RunOperator(Opl2& chip, int op, const ChannelPitch& pitch, const Lfo& lfo, int modulation) {
-  OplOperator& o = chip.operators[op];
+OperatorPlan PlanOperator(const Opl2& chip, int op, const ChannelPitch& pitch) {
   const int slot = SlotOffsetOf(op);
   const uint8_t flags = chip.registers[kTremoloVibratoRegister + slot];
   const uint8_t level = chip.registers[kLevelRegister + slot];
+  const uint8_t attack_decay = chip.registers[kAttackDecayRegister + slot];
+  const uint8_t sustain_release = chip.registers[kSustainReleaseRegister + slot];
   const bool wave_select = chip.registers[kTestRegister] & kWaveSelectEnableBit;
   const int waveform = wave_select ? chip.registers[kWaveformRegister + slot] & 0x03 : 0;
 
-  int attenuation = o.envelope + ((level & 0x3F) << kTotalLevelToEnvelopeShift) +
-                    KeyScaleLevel(pitch, level) + ((flags & kAmBit) ? lfo.tremolo_steps : 0);
-  attenuation = std::min(attenuation, kEnvelopeSilent);
-  const int sample = OperatorSample(static_cast<int>(o.phase >> kPhaseFractionBits) + modulation,
-                                    waveform, attenuation);
-  o.output = static_cast<int16_t>(sample);
-
-  const int fnum =
-      (flags & kVibBit) ? VibratoFnum(chip, pitch.fnum, lfo.vibrato_position) : pitch.fnum;
-  const uint32_t step =
-      ((static_cast<uint32_t>(fnum) << pitch.block) >> 1) * kMultiplierTimesTwo[flags & 0x0F];
-  o.phase = (o.phase + step) & ((1u << (kPhaseFractionBits + 10)) - 1);
-  return sample;
+  OperatorPlan p;
+  p.wave_log = kWaveLog.log[waveform];
+  p.sign_mask = waveform == 0 ? -1 : 0;
+  p.level_steps = ((level & 0x3F) << kTotalLevelToEnvelopeShift) + KeyScaleLevel(pitch, level);
+  p.tremolo = flags & kAmBit;
+  for (int position = 0; position < kVibratoSteps; ++position) {
+    const int fnum = (flags & kVibBit) ? VibratoFnum(chip, pitch.fnum, position) : pitch.fnum;
+    p.phase_step[position] =
+        ((static_cast<uint32_t>(fnum) << pitch.block) >> 1) * kMultiplierTimesTwo[flags & 0x0F];
+  }
+  const int key_scale = RateKeyScale(chip, pitch, flags);
+  const int release_rate = EffectiveRate(sustain_release & 0x0F, key_scale);
+  p.rate[kAttack] = EffectiveRate(attack_decay >> 4, key_scale);
+  p.rate[kDecay] = EffectiveRate(attack_decay & 0x0F, key_scale);
+  // A percussive envelope (EG type 0) keeps falling at the release rate.
+  p.rate[kSustain] = (flags & kSustainedEnvelopeBit) ? 0 : release_rate;
+  p.rate[kRelease] = release_rate;
+  // SL 15 stands for 93 dB (31 in 3 dB units), not 45 dB.
+  const int sl = sustain_release >> 4;
+  p.sustain_level = (sl == 0x0F ? kSustainLevelMax : sl) << kSustainLevelToEnvelopeShift;
+  return p;
 }
 
-int RunChannel(Opl2& chip, int channel, const Lfo& lfo, bool envelope_tick) {
-  OplChannel& ch = chip.channels[channel];
+ChannelPlan PlanChannel(const Opl2& chip, int channel) {
   const ChannelPitch pitch = PitchOf(chip, channel);
-  const int mod = ModulatorOf(channel);
-  const int car = CarrierOf(channel);
+  const uint8_t connection = chip.registers[kFeedbackRegister + channel];
+  const int feedback = (connection >> 1) & 0x07;
+  ChannelPlan plan;
+  plan.op[0] = PlanOperator(chip, ModulatorOf(channel), pitch);
+  plan.op[1] = PlanOperator(chip, CarrierOf(channel), pitch);
+  plan.feedback_shift = 9 - feedback;
+  plan.feedback_mask = feedback ? -1 : 0;
+  plan.additive = connection & kAdditiveBit;
+  return plan;
+}
 
+// A key-on since the last sample restarts both operators' phase and attack;
+// a released channel's operators are in their release.
+void ApplyKey(Opl2& chip, int channel, const ChannelPlan& plan) {
+  OplChannel& ch = chip.channels[channel];
+  OplOperator* ops[2] = {&chip.operators[ModulatorOf(channel)],
+                         &chip.operators[CarrierOf(channel)]};
   if (ch.key_on_edge) {
-    for (int op : {mod, car}) {
-      const int slot = SlotOffsetOf(op);
-      const int key_scale =
-          RateKeyScale(chip, pitch, chip.registers[kTremoloVibratoRegister + slot]);
-      StartAttack(chip, op,
-                  EffectiveRate(chip.registers[kAttackDecayRegister + slot] >> 4, key_scale));
+    for (int i = 0; i < 2; ++i) {
+      ops[i]->phase = 0;
+      if (plan.op[i].rate[kAttack] >= kInstantAttackRate) {
+        ops[i]->envelope = 0;
+        ops[i]->envelope_stage = kDecay;
+      } else {
+        ops[i]->envelope_stage = kAttack;
+      }
     }
     ch.key_on_edge = false;
   }
   // A released channel keeps running: its phases go on, and so does the
   // negative zero of its silent operators.
   if (!ch.key_on) {
-    chip.operators[mod].envelope_stage = kRelease;
-    chip.operators[car].envelope_stage = kRelease;
+    for (OplOperator* o : ops) o->envelope_stage = kRelease;
   }
+}
 
-  const uint8_t connection = chip.registers[kFeedbackRegister + channel];
-  const int feedback = (connection >> 1) & 0x07;
-  const int feedback_phase =
-      feedback ? (ch.feedback_history[0] + ch.feedback_history[1]) >> (9 - feedback) : 0;
-  const int mod_out = RunOperator(chip, mod, pitch, lfo, feedback_phase);
-  ch.feedback_history[0] = ch.feedback_history[1];
-  ch.feedback_history[1] = static_cast<int16_t>(mod_out);
+// An operator's running state, held in locals while a span renders.
+struct Voice {
+  uint32_t phase;
+  int envelope;
+  int stage;
+  int output;
+};
 
-  int out;
-  if (connection & kAdditiveBit) {
-    out = mod_out + RunOperator(chip, car, pitch, lfo, 0);
-  } else {
-    out = RunOperator(chip, car, pitch, lfo, mod_out);
+void StepEnvelope(Voice& v, const OperatorPlan& p, uint32_t clock) {
+  int env = v.envelope;
+  switch (v.stage) {
+    case kAttack: {
+      const int rate = p.rate[kAttack];
+      if (rate >= kInstantAttackRate) {
+        env = 0;
+      } else {
+        // The chip approaches full level exponentially: each step takes 1/8 of
+        // the remaining attenuation, rounded up.
+        const int inc = EnvelopeIncrement(rate, clock);
+        env += (~env * inc) >> 3;
+      }
+      if (env <= 0) {
+        env = 0;
+        v.stage = kDecay;
+      }
+      break;
+    }
+    case kDecay:
+      if (env >= p.sustain_level) {
+        v.stage = kSustain;
+        break;
+      }
+      env += EnvelopeIncrement(p.rate[kDecay], clock);
+      if (env >= p.sustain_level) v.stage = kSustain;
+      break;
+    default:
+      env += EnvelopeIncrement(p.rate[v.stage], clock);
+      break;
   }
-  if (envelope_tick) {
-    StepEnvelope(chip, mod, pitch);
-    StepEnvelope(chip, car, pitch);
+  v.envelope = std::min(env, kEnvelopeSilent);
+}
+
+// One operator sample from a 10-bit phase (modulation included) and its total
+// attenuation in envelope steps. The chip negates by inverting the bits
+// (ones' complement): the negative half-wave reaches one step further, and a
+// silent operator still gives -1 there. At low levels that step is a good
+// part of the signal.
+inline int OperatorSample(const OperatorPlan& p, int phase, int attenuation_steps) {
+  phase &= kWaveIndexMask;
+  const int attenuation =
+      std::min(kSilentAttenuation, p.wave_log[phase] + (attenuation_steps << kEnvelopeToLogShift));
+  const int negative = p.sign_mask & -((phase & kHalfCycleBit) >> 9);
+  return kMagnitude.magnitude[attenuation] ^ negative;
+}
+
+// A stretch of samples over which the LFOs hold still.
+struct Span {
+  int first;  // index in the chunk
+  int count;
+  uint32_t sample_count;  // the chip's count at the first sample
+  uint32_t envelope_clock;
+  int tremolo_steps;  // envelope steps added to AM operators
+  int vibrato_position;
+};
+
+// An operator whose level cannot move off silence: fully attenuated, in a
+// stage that only falls or holds.
+bool IsQuiet(const Voice& v, const OperatorPlan& p) {
+  if (v.envelope != kEnvelopeSilent) return false;
+  return v.stage == kRelease || v.stage == kSustain || (v.stage == kAttack && p.rate[kAttack] == 0);
+}
+
+// Runs one channel over a span at full precision: outputs from the current
+// phases, the phases advance, and the envelopes step on every other sample.
+void RenderSpan(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChannel& ch,
+                int32_t* mix) {
+  const OperatorPlan& pm = plan.op[0];
+  const OperatorPlan& pc = plan.op[1];
+  const uint32_t step_m = pm.phase_step[s.vibrato_position];
+  const uint32_t step_c = pc.phase_step[s.vibrato_position];
+  const int level_m = pm.level_steps + (pm.tremolo ? s.tremolo_steps : 0);
+  const int level_c = pc.level_steps + (pc.tremolo ? s.tremolo_steps : 0);
+  int h0 = ch.feedback_history[0];
+  int h1 = ch.feedback_history[1];
+  uint32_t clock = s.envelope_clock;
+  bool envelope_tick = s.sample_count & 1;
+  int mod_out = m.output;
+  int car_out = c.output;
+  for (int i = 0; i < s.count; ++i) {
+    const int feedback_phase = ((h0 + h1) >> plan.feedback_shift) & plan.feedback_mask;
+    mod_out = OperatorSample(pm, static_cast<int>(m.phase >> kPhaseFractionBits) + feedback_phase,
+                             std::min(m.envelope + level_m, kEnvelopeSilent));
+    m.phase = (m.phase + step_m) & kPhaseMask;
+    h0 = h1;
+    h1 = mod_out;
+    const int modulation = plan.additive ? 0 : mod_out;
+    car_out = OperatorSample(pc, static_cast<int>(c.phase >> kPhaseFractionBits) + modulation,
+                             std::min(c.envelope + level_c, kEnvelopeSilent));
+    c.phase = (c.phase + step_c) & kPhaseMask;
+    mix[s.first + i] += plan.additive ? mod_out + car_out : car_out;
+    if (envelope_tick) {
+      StepEnvelope(m, pm, clock);
+      StepEnvelope(c, pc, clock);
+      ++clock;
+    }
+    envelope_tick = !envelope_tick;
   }
-  return out;
+  ch.feedback_history[0] = static_cast<int16_t>(h0);
+  ch.feedback_history[1] = static_cast<int16_t>(h1);
+  m.output = mod_out;
+  c.output = car_out;
+}
+
+// The same span for a channel whose operators are both quiet: each sample is
+// 0 or the sine's negative zero, so only the signs of the phases matter, and
+// the envelopes stay where they are.
+void RenderQuietSpan(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChannel& ch,
+                     int32_t* mix) {
+  const OperatorPlan& pm = plan.op[0];
+  const OperatorPlan& pc = plan.op[1];
+  const uint32_t step_m = pm.phase_step[s.vibrato_position];
+  const uint32_t step_c = pc.phase_step[s.vibrato_position];
+  if ((pm.sign_mask | pc.sign_mask) == 0) {
+    // Nothing but positive zeros.
+    m.phase = (m.phase + step_m * static_cast<uint32_t>(s.count)) & kPhaseMask;
+    c.phase = (c.phase + step_c * static_cast<uint32_t>(s.count)) & kPhaseMask;
+    ch.feedback_history[0] = s.count >= 2 ? 0 : ch.feedback_history[1];
+    ch.feedback_history[1] = 0;
+    m.output = 0;
+    c.output = 0;
+    return;
+  }
+  int h0 = ch.feedback_history[0];
+  int h1 = ch.feedback_history[1];
+  int mod_out = m.output;
+  int car_out = c.output;
+  for (int i = 0; i < s.count; ++i) {
+    const int feedback_phase = ((h0 + h1) >> plan.feedback_shift) & plan.feedback_mask;
+    const int mod_phase = static_cast<int>(m.phase >> kPhaseFractionBits) + feedback_phase;
+    mod_out = pm.sign_mask & -((mod_phase & kHalfCycleBit) >> 9);
+    m.phase = (m.phase + step_m) & kPhaseMask;
+    h0 = h1;
+    h1 = mod_out;
+    const int car_phase =
+        static_cast<int>(c.phase >> kPhaseFractionBits) + (plan.additive ? 0 : mod_out);
+    car_out = pc.sign_mask & -((car_phase & kHalfCycleBit) >> 9);
+    c.phase = (c.phase + step_c) & kPhaseMask;
+    mix[s.first + i] += plan.additive ? mod_out + car_out : car_out;
+  }
+  ch.feedback_history[0] = static_cast<int16_t>(h0);
+  ch.feedback_history[1] = static_cast<int16_t>(h1);
+  m.output = mod_out;
+  c.output = car_out;
+}
+
+Voice VoiceOf(const OplOperator& o) {
+  return {o.phase, o.envelope, o.envelope_stage, o.output};
+}
+
+void StoreVoice(const Voice& v, OplOperator& o) {
+  o.phase = v.phase;
+  o.envelope = static_cast<uint16_t>(v.envelope);
+  o.envelope_stage = static_cast<uint8_t>(v.stage);
+  o.output = static_cast<int16_t>(v.output);
+}
+
+// Cuts `count` samples from the chip's current count into spans on the LFOs'
+// step boundaries; returns how many.
+int SplitIntoSpans(const Opl2& chip, int count, Span* spans) {
+  const bool deep_tremolo = chip.registers[kDepthRhythmRegister] & kTremoloDepthBit;
+  uint32_t sample_count = chip.sample_count;
+  uint32_t clock = chip.envelope_clock;
+  int n = 0;
+  for (int first = 0; first < count; ++n) {
+    const int until_step = kSpanSamples - static_cast<int>(sample_count % kSpanSamples);
+    const int length = std::min(count - first, until_step);
+    const int tremolo_position =
+        static_cast<int>((sample_count / kSamplesPerTremoloStep) % kTremoloSteps);
+    const int triangle = tremolo_position < kTremoloSteps / 2
+                             ? tremolo_position
+                             : kTremoloSteps - 1 - tremolo_position;
+    spans[n] = {first,
+                length,
+                sample_count,
+                clock,
+                deep_tremolo ? triangle >> 2 : triangle >> 4,
+                static_cast<int>((sample_count / kSamplesPerVibratoStep) % kVibratoSteps)};
+    // The envelope generator runs at half the sample rate: its clock moves
+    // after every odd sample.
+    clock += static_cast<uint32_t>(((static_cast<uint64_t>(sample_count) + length) >> 1) -
+                                   (sample_count >> 1));
+    sample_count += static_cast<uint32_t>(length);
+    first += length;
+  }
+  return n;
 }
 
 }  // namespace
@@ -394,17 +551,45 @@ void WriteRegister(Opl2& chip, uint8_t reg, uint8_t value) {
 }
 
 void Generate(Opl2& chip, int16_t* out, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Lfo lfo = LfoAt(chip);
-    // The envelope generator runs at half the sample rate.
-    const bool envelope_tick = chip.sample_count & 1;
-    int mix = 0;
+  if (count == 0) return;
+  ChannelPlan plans[kOplChannels];
+  for (int channel = 0; channel < kOplChannels; ++channel) {
+    plans[channel] = PlanChannel(chip, channel);
+    ApplyKey(chip, channel, plans[channel]);
+  }
+  constexpr int kMaxSpans = kChunkSamples / kSpanSamples + 1;
+  Span spans[kMaxSpans];
+  int32_t mix[kChunkSamples];
+  while (count > 0) {
+    const int n = static_cast<int>(std::min<size_t>(count, kChunkSamples));
+    const int span_count = SplitIntoSpans(chip, n, spans);
+    std::fill_n(mix, n, 0);
     for (int channel = 0; channel < kOplChannels; ++channel) {
-      mix += RunChannel(chip, channel, lfo, envelope_tick);
+      const ChannelPlan& plan = plans[channel];
+      OplOperator& mod = chip.operators[ModulatorOf(channel)];
+      OplOperator& car = chip.operators[CarrierOf(channel)];
+      Voice m = VoiceOf(mod);
+      Voice c = VoiceOf(car);
+      OplChannel& ch = chip.channels[channel];
+      for (int i = 0; i < span_count; ++i) {
+        if (IsQuiet(m, plan.op[0]) && IsQuiet(c, plan.op[1])) {
+          RenderQuietSpan(plan, spans[i], m, c, ch, mix);
+        } else {
+          RenderSpan(plan, spans[i], m, c, ch, mix);
+        }
+      }
+      StoreVoice(m, mod);
+      StoreVoice(c, car);
     }
-    out[i] = static_cast<int16_t>(std::clamp(mix, -32768, 32767));
-    if (envelope_tick) ++chip.envelope_clock;
-    ++chip.sample_count;
+    for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
+    const Span& last = spans[span_count - 1];
+    chip.envelope_clock =
+        last.envelope_clock +
+        static_cast<uint32_t>(((static_cast<uint64_t>(last.sample_count) + last.count) >> 1) -
+                              (last.sample_count >> 1));
+    chip.sample_count = last.sample_count + static_cast<uint32_t>(last.count);
+    out += n;
+    count -= static_cast<size_t>(n);
   }
 }
 
