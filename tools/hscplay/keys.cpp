@@ -6,6 +6,7 @@ namespace hscplay {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr char kCtrlC = '\x03';
 
 // An escape sequence is complete at its final byte (40h..7Eh after the
 // introducer); -1 while it may go on.
@@ -38,6 +39,9 @@ void TakeByte(char b, std::vector<Key>& keys) {
     case 'q':
     case 'Q':
       keys.push_back(Key::kQuit);
+      break;
+    case kCtrlC:
+      keys.push_back(Key::kInterrupt);
       break;
     default:
       break;

@@ -7,7 +7,9 @@
 
 namespace hscplay {
 
-enum class Key { kPause, kPreviousOrder, kNextOrder, kPreviousFile, kNextFile, kQuit };
+// kInterrupt: Ctrl+C, read as a key while the terminal is raw; it ends the
+// program as SIGINT does.
+enum class Key { kPause, kPreviousOrder, kNextOrder, kPreviousFile, kNextFile, kQuit, kInterrupt };
 
 struct KeyDecoder {
   std::string pending;  // an escape sequence begun but not yet complete

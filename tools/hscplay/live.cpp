@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,7 +49,7 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-enum class Next { kNextFile, kPreviousFile, kQuit };
+enum class Next { kNextFile, kPreviousFile, kQuit, kInterrupt };
 
 struct LiveState {
   bool view;        // standard output is a terminal
@@ -119,6 +120,8 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
           return Next::kNextFile;
         case Key::kQuit:
           return Next::kQuit;
+        case Key::kInterrupt:
+          return Next::kInterrupt;
       }
     }
     if (SongNow().finished) return Next::kNextFile;
@@ -153,6 +156,7 @@ int PlayAloud(const Options& options, double started_s) {
   pc::DetachHost();
   pc::ResetMachine();
   MusicInit();
+  host::AudioOutSetProgramName("hscplay");
   if (!host::AudioOutOpen(queue.get())) return 1;
   if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||
       !pc::AddOplListener(MeterListener, nullptr)) {
@@ -170,6 +174,7 @@ int PlayAloud(const Options& options, double started_s) {
   host::AudioOutStart();
 
   int status = 0;
+  bool interrupted = false;
   const int count = static_cast<int>(options.files.size());
   int direction = 1;
   for (int i = 0; i >= 0 && i < count;) {
@@ -195,7 +200,8 @@ int PlayAloud(const Options& options, double started_s) {
     const Next next = PlaySong(path, module, i + 1, count);
     if (g_live.view) Draw(StateOf(path, module, i + 1, count));
     SongStop();
-    if (next == Next::kQuit) break;
+    if (next == Next::kInterrupt) interrupted = true;
+    if (next == Next::kQuit || next == Next::kInterrupt) break;
     direction = next == Next::kPreviousFile ? -1 : 1;
     i += direction;
     if (i < 0) i = 0, direction = 1;
@@ -210,6 +216,7 @@ int PlayAloud(const Options& options, double started_s) {
   if (const char* stats = std::getenv(kStatsEnvironment))
     WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);
   if (StopSignal() != 0) return 128 + StopSignal();
+  if (interrupted) return 128 + SIGINT;
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/core/live_clock.h"
 #include "host/core/standard_descriptors.h"
@@ -77,12 +78,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.files.size() > 1) {
-    for (const std::string* value : {&options.wav, &options.opl_log, &options.vgm, &options.dro})
+    const std::pair<const char*, const std::string*> outputs[] = {{"--wav", &options.wav},
+                                                                  {"--opl-log", &options.opl_log},
+                                                                  {"--vgm", &options.vgm},
+                                                                  {"--dro", &options.dro}};
+    for (const auto& [name, value] : outputs)
       if (!value->empty() && !hscplay::NamesDirectory(*value))
-        return UsageError(
-            "with several modules, each output names a directory (ending in /), "
-            "not " +
-            *value);
+        return UsageError(std::string("with several modules, ") + name +
+                          " names a directory (ending in /), not " + *value);
   }
   hscplay::InstallStopSignals();
   if (options.info || hscplay::Renders(options)) return EachModule(options);

@@ -38,7 +38,7 @@ bool TerminalEnter() {
   if (g_terminal.entered) return true;
   if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) return false;
   termios raw = g_terminal.saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;

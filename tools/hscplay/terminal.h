@@ -8,7 +8,9 @@
 namespace hscplay {
 
 // Raw keys on standard input (when it is a terminal) and the cursor hidden
-// on standard output; the signals still come (Ctrl+C is SIGINT). Registers
+// on standard output. Ctrl+C, Ctrl+Z and Ctrl+\ arrive as bytes, not
+// signals: Ctrl+C quits even where SIGINT was ignored at start, and nothing
+// stops the program with the terminal left raw. Registers
 // the restore to run at exit too. False when standard input is no terminal
 // (then nothing is changed and no keys come).
 bool TerminalEnter();

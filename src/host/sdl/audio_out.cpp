@@ -22,6 +22,8 @@ struct AudioOutState {
   DeviceClock clock;    // kept by the audio thread
 };
 AudioOutState g_audio;
+// Leads the device's messages; the program that opens the device names itself.
+const char* g_program_name = "intro";
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
@@ -37,7 +39,7 @@ void FillAudio(void*, Uint8* stream, int bytes) {
 
 bool AudioOutOpen(OplWriteQueue* queue) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "intro: no sound (%s)\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;
   }
   SDL_AudioSpec want = {};
@@ -51,11 +53,11 @@ bool AudioOutOpen(OplWriteQueue* queue) {
   g_audio.queue = queue;
   g_audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (g_audio.device == 0) {
-    std::fprintf(stderr, "intro: no sound (%s)\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;
   }
   if (!LiveSoundInit(*g_audio.sound, have.freq, kLiveSoundLatency_ps)) {
-    std::fprintf(stderr, "intro: no sound (device rate %d Hz)\n", have.freq);
+    std::fprintf(stderr, "%s: no sound (device rate %d Hz)\n", g_program_name, have.freq);
     SDL_CloseAudioDevice(g_audio.device);
     g_audio.device = 0;
     return false;
@@ -94,6 +96,10 @@ AudioOutFigures AudioOutGetFigures() {
   if (g_audio.queue) f.dropped_writes = g_audio.queue->dropped.load();
   if (g_audio.device != 0) SDL_UnlockAudioDevice(g_audio.device);
   return f;
+}
+
+void AudioOutSetProgramName(const char* name) {
+  g_program_name = name;
 }
 
 }  // namespace host

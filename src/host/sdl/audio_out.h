@@ -36,5 +36,7 @@ void AudioOutStart();
 // Silences and closes the device (any thread; the program's end).
 void AudioOutClose();
 AudioOutFigures AudioOutGetFigures();
+// The name that leads the device's messages ("intro" unless set).
+void AudioOutSetProgramName(const char* name);
 
 }  // namespace host

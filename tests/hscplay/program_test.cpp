@@ -1,0 +1,209 @@
+// The hscplay program as people run it: exact render lengths, names chosen per
+// module, nothing of the user's replaced, refusals in one line, a full disk,
+// a stop signal, a closed standard output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hsc_module_builder.h"
+#include "hsp_test_packer.h"
+#include "pc/clock.h"
+#include "program_runner.h"
+
+namespace {
+
+using hscplay_test::RunHscplay;
+using hscplay_test::RunResult;
+
+constexpr int64_t kOplRateHz = 49'716;
+constexpr size_t kWavHeaderBytes = 44;
+// The intro's song: 34 order entries, back to the first after 3,277 ticks.
+constexpr int64_t kIntroSongTicks = 3'277;
+
+// The samples of the chip up to emulated time t, as the WAV counts them.
+int64_t SamplesAt(pc::EmuTime t) {
+  return t / pc::kPsPerSecond * kOplRateHz + t % pc::kPsPerSecond * kOplRateHz / pc::kPsPerSecond;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// Samples of a WAV whose header agrees with its size; -1 when it does not.
+int64_t WavSamples(const std::string& path) {
+  const std::vector<uint8_t> b = ReadFile(path);
+  if (b.size() < kWavHeaderBytes || U32(b, 4) != b.size() - 8 ||
+      U32(b, 40) != b.size() - kWavHeaderBytes)
+    return -1;
+  return static_cast<int64_t>(U32(b, 40) / 2);
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/hscplay_program_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  // Temporary files left in the directory.
+  std::string Leftovers() {
+    std::string found;
+    FILE* p = popen(("ls -A '" + dir_ + "' | grep partial").c_str(), "r");
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p)) found += buf;
+    if (p) pclose(p);
+    return found;
+  }
+  std::string dir_;
+};
+
+TEST_F(ProgramTest, RendersExactlyTheTimeAskedOrTheSongsLength) {
+  struct Case {
+    std::vector<std::string> args;
+    int64_t samples;
+  } cases[] = {
+      {{"--seconds", "60"}, 60 * kOplRateHz},  // 2,982,960
+      {{"--seconds", "0.5"}, kOplRateHz / 2},
+      {{}, SamplesAt(pc::TimerTickTime(kIntroSongTicks))},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--wav", "out.wav", INTRO_SONG_PATH});
+    const RunResult r = RunHscplay(dir_, args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(WavSamples(Path("out.wav")), c.samples) << args[0];
+    std::remove(Path("out.wav").c_str());
+  }
+}
+
+TEST_F(ProgramTest, InfoGivesTheSongsLength) {
+  const RunResult r = RunHscplay(dir_, {"--info", INTRO_SONG_PATH});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("length: 3:00.0 (3277 timer ticks)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("34 entries played, 16 different patterns"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("warnings: none"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, RefusesBadOptionsInOneLineNamingTheOption) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--seconds", "", INTRO_SONG_PATH},     {"--seconds", " 5", INTRO_SONG_PATH},
+      {"--seconds", "0x10", INTRO_SONG_PATH}, {"--wav", "", INTRO_SONG_PATH},
+      {"--wav", "one.wav", "a.hsc", "b.hsc"},
+  };
+  for (const auto& args : cases) {
+    const RunResult r = RunHscplay(dir_, args);
+    EXPECT_EQ(r.exit_code, 2) << args[0];
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(first.find(args[0] == "--seconds" ? "--seconds" : "--wav"), std::string::npos)
+        << first;
+  }
+}
+
+TEST_F(ProgramTest, RefusesWhatIsNoModuleAndPlaysTheRest) {
+  hsc_test::ModuleBuilder song(1);
+  song.Cell(0, 0, 0, hsc_test::Note(4, 0), 0);
+  Write("a.hsc", song.bytes);
+  Write("b.hsp", hscplay_test::PackHsp(song.bytes));
+  Write("notes.txt", {'h', 'i', '\n'});
+  ASSERT_EQ(mkfifo(Path("pipe.hsc").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+  const RunResult r = RunHscplay(
+      dir_, {"--seconds", "1", "--wav", "out/", "a.hsc", "notes.txt", "pipe.hsc", "b.hsp"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.err), 2) << r.err;
+  EXPECT_NE(r.err.find("hscplay: notes.txt is too short"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("hscplay: pipe.hsc is a FIFO"), std::string::npos) << r.err;
+  EXPECT_EQ(WavSamples(Path("out/a.wav")), kOplRateHz);
+  EXPECT_EQ(WavSamples(Path("out/b.wav")), kOplRateHz);
+}
+
+TEST_F(ProgramTest, ReplacesAFileOfTheUsersOnlyWithForce) {
+  Write("out.wav", {'m', 'i', 'n', 'e'});
+  RunResult r = RunHscplay(dir_, {"--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("out.wav exists"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  r = RunHscplay(dir_, {"--force", "--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
+  EXPECT_EQ(Leftovers(), "");
+}
+
+TEST_F(ProgramTest, AFullDiskIsOneLineAndLeavesNothingHalfWritten) {
+  const RunResult r = RunHscplay(
+      dir_, {"--seconds", "60", "--wav", "out.wav", "--vgm", "out.vgm", INTRO_SONG_PATH}, [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {1 << 20, 1 << 20};  // the WAV needs about 6 MB
+        setrlimit(RLIMIT_FSIZE, &limit);
+      });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("out.wav"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(Path("out.wav")));
+  EXPECT_FALSE(Exists(Path("out.vgm")));
+  EXPECT_EQ(Leftovers(), "");
+}
+
+TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const RunResult r = RunHscplay(
+        dir_, {"--seconds", "3600", "--wav", "out.wav", "--vgm", "out.vgm", INTRO_SONG_PATH}, {},
+        [sig](pid_t pid) {
+          usleep(300'000);
+          kill(pid, sig);
+        });
+    EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
+    const int64_t samples = WavSamples(Path("out.wav"));
+    EXPECT_GT(samples, 0) << sig;
+    EXPECT_LT(samples, 3600 * kOplRateHz) << sig;
+    const std::vector<uint8_t> vgm = ReadFile(Path("out.vgm"));
+    ASSERT_GT(vgm.size(), 0x40u) << sig;
+    EXPECT_EQ(U32(vgm, 4), vgm.size() - 4) << sig;  // the end-of-file offset
+    EXPECT_EQ(Leftovers(), "");
+    std::remove(Path("out.wav").c_str());
+    std::remove(Path("out.vgm").c_str());
+  }
+}
+
+TEST_F(ProgramTest, AClosedStandardOutputTakesNoFile) {
+  const RunResult r =
+      RunHscplay(dir_, {"--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH}, [] { close(1); });
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
+  const RunResult info = RunHscplay(dir_, {"--info", INTRO_SONG_PATH}, [] { close(1); });
+  EXPECT_EQ(info.exit_code, 1);
+  EXPECT_NE(info.err.find("standard output"), std::string::npos) << info.err;
+}
+
+}  // namespace

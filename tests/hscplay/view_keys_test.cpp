@@ -1,0 +1,149 @@
+// The terminal view's lines from a fixed player state, the keys from the
+// bytes a terminal sends, and the option refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keys.h"
+#include "options.h"
+#include "view.h"
+
+namespace {
+
+using hscplay::Key;
+
+hscplay::ViewState FixedState() {
+  hscplay::ViewState s;
+  s.file = "music/song.hsc";
+  s.file_number = 2;
+  s.file_count = 3;
+  s.elapsed_s = 62.54;
+  s.length_s = 180.0;
+  s.position = 4;
+  s.entries = 34;
+  s.pattern = 12;
+  s.row = 37;
+  s.speed = 2;
+  s.paused = true;
+  const float peaks[opl::kOplChannels] = {1.0f, 0.0f, 0.0631f, 2.0f, 0.001f, 0.5f, 0, 0, 0};
+  for (int c = 0; c < opl::kOplChannels; ++c) s.peaks[c] = peaks[c];
+  return s;
+}
+
+TEST(View, LaysOutTheLinesFromThePlayerState) {
+  const std::vector<std::string> lines = hscplay::ViewLines(FixedState());
+  ASSERT_EQ(lines.size(), 2u + opl::kOplChannels + 1u);
+  EXPECT_EQ(lines[0], "music/song.hsc  [2/3]");
+  EXPECT_EQ(lines[1], "1:02.5 / 3:00.0   order 5/34   pattern 12   row 37   speed 2   [paused]");
+  const std::string full(hscplay::kMeterBarCells, '#');
+  const std::string none(hscplay::kMeterBarCells, '.');
+  EXPECT_EQ(lines[2], "  1 " + full);                                         // full swing
+  EXPECT_EQ(lines[3], "  2 " + none);                                         // silent
+  EXPECT_EQ(lines[4], "  3 " + std::string(20, '#') + std::string(20, '.'));  // -24 dB
+  EXPECT_EQ(lines[5], "  4 " + full);  // two operators: clipped
+  EXPECT_EQ(lines[6], "  5 " + none);  // -60 dB: below the floor
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(View, MarksThePackedFileAndTheTimeBeforeTheFirstRow) {
+  hscplay::ViewState s = FixedState();
+  s.file = std::string(100, 'x') + ".hsp";
+  s.packed = true;
+  s.position = -1;
+  s.row = -1;
+  s.paused = false;
+  s.elapsed_s = 0;
+  s.length_s = 3725.0;
+  const std::vector<std::string> lines = hscplay::ViewLines(s);
+  EXPECT_EQ(lines[0].substr(0, 3), "...");
+  EXPECT_NE(lines[0].find("xx.hsp (packed)  [2/3]"), std::string::npos);
+  EXPECT_LE(lines[0].size(), 79u);
+  EXPECT_EQ(lines[1], "0:00.0 / 1:02:05.0   order --/34   pattern 12   row --   speed 2");
+}
+
+TEST(View, RedrawsInPlaceOverTheLinesDrawnBefore) {
+  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 0), "a\x1b[K\nb\x1b[K\n");
+  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 2), "\r\x1b[2Aa\x1b[K\nb\x1b[K\n");
+}
+
+std::vector<Key> Decode(const std::vector<std::string>& reads, bool flush) {
+  hscplay::KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (const std::string& r : reads) hscplay::DecodeKeys(decoder, r.data(), r.size(), keys);
+  if (flush) hscplay::FlushKeys(decoder, keys);
+  return keys;
+}
+
+TEST(Keys, DecodesWhatTheTerminalSends) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    bool flush;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"space", {" "}, false, {Key::kPause}},
+      {"right, both cursor modes", {"\x1b[C\x1bOC"}, false, {Key::kNextOrder, Key::kNextOrder}},
+      {"left, both cursor modes",
+       {"\x1b[D\x1bOD"},
+       false,
+       {Key::kPreviousOrder, Key::kPreviousOrder}},
+      {"files and quit",
+       {"npqQ"},
+       false,
+       {Key::kNextFile, Key::kPreviousFile, Key::kQuit, Key::kQuit}},
+      {"a sequence split over two reads", {"\x1b", "[C"}, false, {Key::kNextOrder}},
+      {"a lone Esc once no more comes", {"\x1b"}, true, {Key::kQuit}},
+      {"a lone Esc waits for what follows", {"\x1b"}, false, {}},
+      {"Esc then a key", {"\x1b "}, false, {Key::kQuit, Key::kPause}},
+      {"Ctrl+C", {"\x03"}, false, {Key::kInterrupt}},
+      {"other sequences do nothing", {"\x1b[A\x1b[5~x"}, false, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.reads, c.flush), c.keys) << c.name;
+}
+
+TEST(Options, RefusesBadValuesNamingTheOption) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* named;
+  } cases[] = {
+      {{"--seconds", "", "a.hsc"}, "--seconds"},
+      {{"--seconds", " 5", "a.hsc"}, "--seconds"},
+      {{"--seconds", "0x10", "a.hsc"}, "--seconds"},
+      {{"--seconds", "1e3", "a.hsc"}, "--seconds"},
+      {{"--seconds", "-5", "a.hsc"}, "--seconds"},
+      {{"--seconds", "0", "a.hsc"}, "--seconds"},
+      {{"--seconds", "3600.5", "a.hsc"}, "--seconds"},
+      {{"--seconds", "5.", "a.hsc"}, "--seconds"},
+      {{"--loops", "0", "a.hsc"}, "--loops"},
+      {{"--loops", "+2", "a.hsc"}, "--loops"},
+      {{"--loops", "101", "a.hsc"}, "--loops"},
+      {{"--wav", "", "a.hsc"}, "--wav"},
+      {{"--vgm", "", "a.hsc"}, "--vgm"},
+      {{"a.hsc", "--dro"}, "--dro"},
+      {{"--loud", "a.hsc"}, "--loud"},
+      {{"--info", "--wav", "x.wav", "a.hsc"}, "--info"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"hscplay"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    hscplay::Options options;
+    std::string error;
+    EXPECT_FALSE(hscplay::ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+        << c.named;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+TEST(Options, TakesStrictNumbersAndFiles) {
+  const char* argv[] = {"hscplay", "--seconds", "12.5", "--loops", "3", "a.hsc", "--", "--b.hsc"};
+  hscplay::Options options;
+  std::string error;
+  ASSERT_TRUE(hscplay::ParseOptions(8, argv, options, error)) << error;
+  EXPECT_DOUBLE_EQ(options.seconds, 12.5);
+  EXPECT_EQ(options.loops, 3);
+  EXPECT_EQ(options.files, (std::vector<std::string>{"a.hsc", "--b.hsc"}));
+  EXPECT_FALSE(hscplay::Renders(options));
+}
+
+}  // namespace
