@@ -1,7 +1,6 @@
-// Output names, temporary files and putting them in place.
+// Output names, and making room for them under --force.
 #include "outputs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,29 +19,23 @@ std::string BaseWithoutExtension(const std::string& path) {
   return base;
 }
 
-std::string TempPath(const std::string& final_path) {
-  if (final_path.empty()) return "";
-  return final_path + "." + std::to_string(::getpid()) + ".partial";
-}
-
-bool Exists(const std::string& path) {
+// False (said) when the path is taken and may not be replaced.
+bool MakeRoom(const std::string& path, bool force) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Every (temporary, final) pair of a set.
-template <typename F>
-void EachPair(const OutputSet& set, F f) {
-  f(set.temp_paths.wav_path, set.final_paths.wav_path);
-  f(set.temp_paths.opl_log_path, set.final_paths.opl_log_path);
-  f(set.temp_paths.vgm_path, set.final_paths.vgm_path);
-  f(set.temp_paths.dro_path, set.final_paths.dro_path);
-}
-
-// Into place without replacing anything (or replacing, with force).
-bool PutInPlace(const std::string& temp, const std::string& final_path, bool force) {
-  if (force) return ::rename(temp.c_str(), final_path.c_str()) == 0;
-  return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return true;
+  if (!force) {
+    std::fprintf(stderr, "hscplay: %s exists; not replaced (--force replaces it)\n", path.c_str());
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "hscplay: %s is a directory; not replaced\n", path.c_str());
+    return false;
+  }
+  if (::unlink(path.c_str()) != 0) {
+    std::fprintf(stderr, "hscplay: cannot replace %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,46 +54,20 @@ std::string OutputPath(const std::string& value, const std::string& module_path,
   return dir + BaseWithoutExtension(module_path) + extension;
 }
 
-bool PlanOutputs(const Options& o, const std::string& module_path, OutputSet& set) {
-  set = OutputSet{};
-  set.final_paths.wav_path = OutputPath(o.wav, module_path, ".wav");
-  set.final_paths.opl_log_path = OutputPath(o.opl_log, module_path, ".txt");
-  set.final_paths.vgm_path = OutputPath(o.vgm, module_path, ".vgm");
-  set.final_paths.dro_path = OutputPath(o.dro, module_path, ".dro");
-  set.temp_paths.wav_path = TempPath(set.final_paths.wav_path);
-  set.temp_paths.opl_log_path = TempPath(set.final_paths.opl_log_path);
-  set.temp_paths.vgm_path = TempPath(set.final_paths.vgm_path);
-  set.temp_paths.dro_path = TempPath(set.final_paths.dro_path);
-  set.temp_paths.program = "hscplay";
-  bool ok = true;
-  EachPair(set, [&](const std::string&, const std::string& final_path) {
-    if (!ok || final_path.empty() || o.force || !Exists(final_path)) return;
-    std::fprintf(stderr, "hscplay: %s exists; not replaced (--force replaces it)\n",
-                 final_path.c_str());
-    ok = false;
-  });
-  return ok;
-}
-
-bool CommitOutputs(const OutputSet& set, bool force) {
-  bool ok = true;
-  EachPair(set, [&](const std::string& temp, const std::string& final_path) {
-    if (temp.empty() || !Exists(temp)) return;
-    if (ok && PutInPlace(temp, final_path, force)) return;
-    if (ok)
-      std::fprintf(
-          stderr, "hscplay: cannot put %s in place: %s\n", final_path.c_str(),
-          errno == EEXIST ? "a file of that name appeared; not replaced" : std::strerror(errno));
-    ok = false;
-    ::unlink(temp.c_str());
-  });
-  return ok;
-}
-
-void DiscardOutputs(const OutputSet& set) {
-  EachPair(set, [](const std::string& temp, const std::string&) {
-    if (!temp.empty()) ::unlink(temp.c_str());
-  });
+bool PlanOutputs(const Options& o, const std::string& module_path, host::CaptureOptions& c) {
+  c = host::CaptureOptions{};
+  c.program = "hscplay";
+  c.wav_path = OutputPath(o.wav, module_path, ".wav");
+  c.opl_log_path = OutputPath(o.opl_log, module_path, ".txt");
+  c.vgm_path = OutputPath(o.vgm, module_path, ".vgm");
+  c.dro_path = OutputPath(o.dro, module_path, ".dro");
+  // All checked before any is removed: a refusal leaves every file as it was.
+  if (!o.force)
+    for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
+      if (!MakeRoom(*p, false)) return false;
+  for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
+    if (!MakeRoom(*p, o.force)) return false;
+  return true;
 }
 
 }  // namespace hscplay

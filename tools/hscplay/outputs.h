@@ -1,7 +1,8 @@
-// Where a module's renderings go: the names asked for (or, for a directory,
-// one named after the module), written under temporary names beside them and
-// renamed into place only when complete, so a name asked for only ever holds
-// a whole file — and, without --force, never replaces one.
+// Where a module's renderings go: the names asked for, or, for a directory,
+// one file per module named after it. The capture writes them in place and
+// leaves each one whole (headers finished at the end or on a stop signal) or
+// removed (when a write failed); a file already there is never replaced
+// without --force.
 #pragma once
 
 #include <string>
@@ -11,11 +12,6 @@
 
 namespace hscplay {
 
-struct OutputSet {
-  host::CaptureOptions final_paths;  // as the user will find them
-  host::CaptureOptions temp_paths;   // what the capture writes
-};
-
 // Whether an output value names a directory: it ends in '/' or is one.
 bool NamesDirectory(const std::string& value);
 // The output of `module_path` for value (a file, or a directory to put
@@ -23,13 +19,10 @@ bool NamesDirectory(const std::string& value);
 std::string OutputPath(const std::string& value, const std::string& module_path,
                        const char* extension);
 
-// The names for one module; false (with one line on stderr) when a final name
-// exists and --force was not given.
-bool PlanOutputs(const Options& options, const std::string& module_path, OutputSet& set);
-// Renames every temporary file into place; false (one line on stderr; the
-// temporary files removed) when one cannot be put there.
-bool CommitOutputs(const OutputSet& set, bool force);
-// Removes every temporary file that is left.
-void DiscardOutputs(const OutputSet& set);
+// The capture's paths for one module. False (one line on stderr) when one
+// exists and --force was not given; with --force an existing file (not a
+// directory) is removed here, just before the capture makes it anew.
+bool PlanOutputs(const Options& options, const std::string& module_path,
+                 host::CaptureOptions& capture);
 
 }  // namespace hscplay

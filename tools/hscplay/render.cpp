@@ -28,17 +28,14 @@ void OnCaptureFailure() {
 
 RenderResult RenderModule(const Options& options, const std::string& path, const Module& module,
                           const hsc::HscSongLength& length, pc::EmuTime end_ps) {
-  OutputSet outputs;
-  if (!PlanOutputs(options, path, outputs)) return RenderResult::kFailed;
+  host::CaptureOptions capture;
+  if (!PlanOutputs(options, path, capture)) return RenderResult::kFailed;
   g_render = RenderState{};
   pc::DetachHost();
   pc::ResetMachine();
   MusicInit();
-  outputs.temp_paths.on_failure = OnCaptureFailure;
-  if (!host::StartCapture(outputs.temp_paths)) {
-    DiscardOutputs(outputs);
-    return RenderResult::kFailed;
-  }
+  capture.on_failure = OnCaptureFailure;
+  if (!host::StartCapture(capture)) return RenderResult::kFailed;
   // Song time 0 is the start, before the start-up writes take their time.
   const pc::EmuTime end = pc::Now() + end_ps;
   SongStart(module.bytes.data(), module.bytes.size(), &length, end_ps);
@@ -55,11 +52,7 @@ RenderResult RenderModule(const Options& options, const std::string& path, const
   // would only take emulated time.
   const bool finished = host::FinishCapture() && !g_render.write_failed;
   SongStop();
-  if (!finished) {
-    DiscardOutputs(outputs);
-    return RenderResult::kFailed;
-  }
-  if (!CommitOutputs(outputs, options.force)) return RenderResult::kFailed;
+  if (!finished) return RenderResult::kFailed;
   return stopped ? RenderResult::kStopped : RenderResult::kDone;
 }
 

@@ -13,7 +13,8 @@ namespace hscplay {
 
 enum class RenderResult {
   kDone,     // every file whole and in place
-  kFailed,   // said on stderr; nothing left under the names asked for
+  kFailed,   // said on stderr in one line; the file that failed is removed,
+             // any other is whole
   kStopped,  // a stop signal: what was rendered is whole and in place
 };
 

@@ -17,6 +17,10 @@ void OnStopSignal(int signal_number) {
 }  // namespace
 
 void InstallStopSignals() {
+  // Past the file-size limit (ulimit -f) a write then fails with EFBIG and is
+  // reported like a full disk, instead of the signal killing the program
+  // between a half-written file and its temporary name.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP as a request to stop: the player finishes what
 // it writes, puts the terminal back and ends with 128 + the signal's number.
-// A signal ignored when the program started stays ignored (nohup).
+// A signal ignored when the program started stays ignored (nohup). SIGXFSZ
+// is ignored: a write past the file-size limit fails as on a full disk.
 #pragma once
 
 namespace hscplay {
