@@ -48,23 +48,26 @@ bool IsPlainName(const char* name) {
          std::strcmp(name, "..") != 0;
 }
 
-// Every entry of the current directory that the name reaches, sorted.
-std::vector<std::string> EntriesNamed(const char* name) {
-  std::vector<std::string> found;
-  if (DIR* dir = ::opendir(".")) {
-    while (dirent* entry = ::readdir(dir))
-      if (Iequal(entry->d_name, name)) found.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
+// Every entry of the current directory that the name reaches, sorted; false
+// (errno set) when the directory cannot be listed.
+bool EntriesNamed(const char* name, std::vector<std::string>* found) {
+  found->clear();
+  DIR* dir = ::opendir(".");
+  if (!dir) return false;
+  while (dirent* entry = ::readdir(dir))
+    if (Iequal(entry->d_name, name)) found->emplace_back(entry->d_name);
+  ::closedir(dir);
+  std::sort(found->begin(), found->end());
+  return true;
 }
 
 // The one entry that the name reaches; empty if none. Two entries that differ
 // only in case cannot both be the file DOS means: the name is refused rather
-// than one of them picked (which may be a file of the user's).
+// than one of them picked (which may be a file of the user's). A directory
+// that cannot be listed cannot be searched without regard to case either.
 uint16_t FindEntry(const char* name, std::string* entry) {
-  std::vector<std::string> found = EntriesNamed(name);
+  std::vector<std::string> found;
+  if (!EntriesNamed(name, &found)) return DosErrorFromErrno(errno);
   if (found.size() > 1) return kDosAccessDenied;
   *entry = found.empty() ? std::string() : found.front();
   return kDosOk;
@@ -111,8 +114,9 @@ int OpenEntry(const std::string& entry, int flags) {
 }  // namespace
 
 std::vector<std::string> DosEntriesNamed(const char* name) {
-  if (!IsPlainName(name)) return {};
-  return EntriesNamed(name);
+  std::vector<std::string> found;
+  if (!IsPlainName(name) || !EntriesNamed(name, &found)) return {};
+  return found;
 }
 
 uint16_t DosErrorFromErrno(int host_errno) {

@@ -36,7 +36,8 @@ uint16_t DosClose(DosHandle handle);
 uint16_t DosErase(const char* name);
 
 // Every entry of the current directory that the name reaches without regard
-// to case, as spelled on disk and sorted; none for a name with a path.
+// to case, as spelled on disk and sorted; none for a name with a path or when
+// the directory cannot be listed (the operations then fail with its error).
 std::vector<std::string> DosEntriesNamed(const char* name);
 
 // Host error number (errno) to DOS error number.

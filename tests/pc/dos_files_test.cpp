@@ -113,6 +113,19 @@ TEST_F(DosFilesTest, ANameThatTwoEntriesAnswerToIsRefusedByEveryOperation) {
   EXPECT_TRUE(pc::DosEntriesNamed("../dorl.pal").empty());
 }
 
+TEST_F(DosFilesTest, ADirectoryThatCannotBeListedIsRefusedNotGuessedAt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+  Put("title.lzs", "keep");
+  ASSERT_EQ(::chmod(".", 0300), 0);  // entries can be made, but not listed
+  pc::DosHandle h;
+  EXPECT_EQ(pc::DosCreate("TITLE.LZS", &h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::DosOpenRead("title.lzs", &h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::DosErase("title.lzs"), pc::kDosAccessDenied);
+  ::chmod(".", 0700);
+  EXPECT_EQ(Contents("title.lzs"), "keep");
+  EXPECT_FALSE(fs::exists("TITLE.LZS"));
+}
+
 TEST_F(DosFilesTest, LinksAndDirectoriesAreNeverFollowedOrRemoved) {
   Put("target", "keep me");
   fs::create_symlink("target", "dorl.pal");
