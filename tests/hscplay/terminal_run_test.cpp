@@ -1,6 +1,6 @@
 // hscplay under a pseudo-terminal, aloud through SDL's dummy audio driver: it
-// starts, shows the view, quits on q (and on Esc, and on Ctrl+C), the
-// terminal is left as it was found; the run's figures go to the test's log.
+// starts, shows the view, quits on q (and on Esc, Ctrl+C, SIGTERM and
+// SIGHUP), the terminal is left as it was found; the run's figures go to the test's log.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -37,6 +37,7 @@ PtyRun Start(const std::string& stats_path) {
   if (run.pid == 0) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("HSCPLAY_STATS", stats_path.c_str(), 1);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
     alarm(30);
     execl(HSCPLAY_PATH, HSCPLAY_PATH, INTRO_SONG_PATH, static_cast<char*>(nullptr));
     _exit(127);
@@ -73,11 +74,14 @@ TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
   struct Case {
     const char* name;
     std::string keys;
+    int signal;
     int exit_code;
   } cases[] = {
-      {"q", "q", 0},
-      {"Esc", "\x1b", 0},
-      {"Ctrl+C", "\x03", 128 + SIGINT},
+      {"q", "q", 0, 0},
+      {"Esc", "\x1b", 0, 0},
+      {"Ctrl+C", "\x03", 0, 128 + SIGINT},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
     const std::string stats = "/tmp/hscplay_terminal_run_" + std::to_string(getpid()) + ".txt";
@@ -91,6 +95,7 @@ TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
     // Let it play a while: the figures then cover steady playing.
     WaitFor(run, "\x01never", 1500);
     ASSERT_EQ(write(run.master, c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    if (c.signal != 0) kill(run.pid, c.signal);
     EXPECT_EQ(Finish(run), c.exit_code) << c.name;
     EXPECT_NE(run.screen.rfind("\x1b[?25h"), std::string::npos) << c.name << ": cursor hidden";
     EXPECT_GT(run.screen.rfind("\x1b[?25h"), run.screen.rfind("\x1b[?25l")) << c.name;
