@@ -1,9 +1,12 @@
-// The host's option parser on arbitrary arguments: a refusal says why, what
-// it accepts keeps the options' own rules, and the accepted options written
-// out again as arguments parse to the same options.
+// The host's option parser on arbitrary arguments: a refusal says why; what
+// it accepts keeps the options' own rules, every field holds what its option
+// was given, and the options written out again as arguments parse to the
+// same options.
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,47 @@ std::string RuleFault(const host::Options& o) {
   return "";
 }
 
+// The arguments read the plain way: which flags were given, and the last
+// value given to each option that takes one.
+struct GivenArguments {
+  bool headless = false;
+  bool mute = false;
+  bool help = false;
+  std::map<std::string, std::string> last_value;
+};
+
+GivenArguments ReadGiven(const std::vector<std::string>& args) {
+  static const std::set<std::string> kTakesValue = {
+      "--pace", "--esc-at", "--esc-after-frames", "--record", "--opl-log", "--vgm", "--dro"};
+  GivenArguments given;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") given.headless = true;
+    if (a == "--mute") given.mute = true;
+    if (a == "--help" || a == "-h") given.help = true;
+    if (kTakesValue.count(a) && i + 1 < args.size()) given.last_value[a] = args[++i];
+  }
+  return given;
+}
+
+std::string FieldFault(const GivenArguments& given, const host::Options& o) {
+  auto value_of = [&](const char* option) {
+    auto it = given.last_value.find(option);
+    return it == given.last_value.end() ? std::string() : it->second;
+  };
+  if (o.headless != given.headless || o.mute != given.mute || o.help != given.help)
+    return "a flag's field differs from the arguments";
+  if ((o.pace == pc::Pace::kFrame) != (value_of("--pace") == "frame"))
+    return "the pace differs from --pace's value";
+  if (o.esc_at_seconds.has_value() != given.last_value.count("--esc-at") > 0 ||
+      o.esc_after_frames.has_value() != given.last_value.count("--esc-after-frames") > 0)
+    return "an Esc time set without its option, or its option without it";
+  if (o.record_dir != value_of("--record") || o.opl_log_path != value_of("--opl-log") ||
+      o.vgm_path != value_of("--vgm") || o.dro_path != value_of("--dro"))
+    return "a path's field differs from its option's value";
+  return "";
+}
+
 }  // namespace
 
 std::string OptionsOneInput(const uint8_t* data, size_t size) {
@@ -110,6 +154,7 @@ std::string OptionsOneInput(const uint8_t* data, size_t size) {
   if (!first.options) return first.error.empty() ? "refused without a message" : "";
   if (!Same(*first.options, *again.options)) return "the same arguments parsed two ways";
   std::string fault = RuleFault(*first.options);
+  if (fault.empty()) fault = FieldFault(ReadGiven(args), *first.options);
   if (!fault.empty()) return fault;
 
   const ParseResult written_out = Parse(AsArguments(*first.options));
