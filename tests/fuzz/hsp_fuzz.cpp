@@ -67,13 +67,12 @@ std::string UnpackOnce(const uint8_t* packed, size_t size, const Reference& refe
 }  // namespace
 
 std::string HspOneInput(const uint8_t* data, size_t size) {
-  auto packed = std::make_unique<uint8_t[]>(size);
-  if (size) std::memcpy(packed.get(), data, size);
+  const std::vector<uint8_t> packed(data, data + size);  // a block of exactly its size
   const Reference reference = ReferenceUnpack(data, size);
   auto out = std::make_unique<uint8_t[]>(hsc::kHscModuleMaxBytes);
   size_t out_size = 0;
   for (uint8_t fill : kFills) {
-    std::string fault = UnpackOnce(packed.get(), size, reference, fill, out.get(), &out_size);
+    std::string fault = UnpackOnce(packed.data(), size, reference, fill, out.get(), &out_size);
     if (!fault.empty()) return fault;
   }
   if (reference.result != hsc::HspResult::kOk) return "";

@@ -123,8 +123,8 @@ std::string FieldFault(const GivenArguments& given, const host::Options& o) {
     return "a flag's field differs from the arguments";
   if ((o.pace == pc::Pace::kFrame) != (value_of("--pace") == "frame"))
     return "the pace differs from --pace's value";
-  if (o.esc_at_seconds.has_value() != given.last_value.count("--esc-at") > 0 ||
-      o.esc_after_frames.has_value() != given.last_value.count("--esc-after-frames") > 0)
+  if (o.esc_at_seconds.has_value() != (given.last_value.count("--esc-at") > 0) ||
+      o.esc_after_frames.has_value() != (given.last_value.count("--esc-after-frames") > 0))
     return "an Esc time set without its option, or its option without it";
   if (o.record_dir != value_of("--record") || o.opl_log_path != value_of("--opl-log") ||
       o.vgm_path != value_of("--vgm") || o.dro_path != value_of("--dro"))
