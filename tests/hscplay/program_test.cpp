@@ -187,6 +187,14 @@ TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
   }
 }
 
+TEST_F(ProgramTest, WithoutASoundDeviceSaysSoInOneLine) {
+  const RunResult r =
+      RunHscplay(dir_, {INTRO_SONG_PATH}, [] { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("hscplay: no sound", 0), 0u) << r.err;
+}
+
 TEST_F(ProgramTest, AClosedStandardOutputTakesNoFile) {
   const RunResult r =
       RunHscplay(dir_, {"--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH}, [] { close(1); });

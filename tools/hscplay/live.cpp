@@ -185,7 +185,10 @@ int PlayAloud(const Options& options, double started_s) {
       std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
       status = 1;
       i += direction;
-      if (i < 0) i = 0, direction = 1;
+      if (i < 0) {
+        i = 0;
+        direction = 1;
+      }
       continue;
     }
     auto length = std::make_unique<hsc::HscSongLength>();
@@ -194,9 +197,10 @@ int PlayAloud(const Options& options, double started_s) {
                                    ? static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond)
                                    : PlayLength(*length, options.loops);
     SongStart(module.bytes.data(), module.bytes.size(), length.get(), end_ps);
-    if (!g_live.view)
-      std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str()),
-          std::fflush(stdout);
+    if (!g_live.view) {
+      std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
+      std::fflush(stdout);
+    }
     const Next next = PlaySong(path, module, i + 1, count);
     if (g_live.view) Draw(StateOf(path, module, i + 1, count));
     SongStop();
@@ -204,7 +208,10 @@ int PlayAloud(const Options& options, double started_s) {
     if (next == Next::kQuit || next == Next::kInterrupt) break;
     direction = next == Next::kPreviousFile ? -1 : 1;
     i += direction;
-    if (i < 0) i = 0, direction = 1;
+    if (i < 0) {
+      i = 0;
+      direction = 1;
+    }
   }
   const pc::EmuTime drain_until = host::LiveWallNow() + kDrain_ps;
   pc::AdvanceTo(drain_until);
