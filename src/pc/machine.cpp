@@ -104,6 +104,7 @@ void InstallBreakHandlers() {
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(signal_number, action);
   std::signal(SIGPIPE, SIG_IGN);  // a closed standard output is a failed write, not a kill
+  std::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit is a failed write, not a kill
 }
 
 void CheckBreak() {

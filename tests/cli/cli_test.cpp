@@ -51,8 +51,7 @@ class CliTest : public ::testing::Test {
       ::chdir((dir_ / "run").c_str());
       std::freopen(out.c_str(), "w", stdout);
       std::freopen(err.c_str(), "w", stderr);
-      if (setup.file_size_limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
+      if (setup.file_size_limit) {  // as `ulimit -f` sets it: SIGXFSZ left at its default
         const rlimit limit = {setup.file_size_limit, setup.file_size_limit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
