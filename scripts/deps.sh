@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay
   xdotool imagemagick openbox
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+  libadplug-dev libsoxr-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "opl2/opl2.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace opl {
 namespace {
@@ -149,7 +150,10 @@ constexpr int kChunkSamples = 512;  // mixed in 32 bits before clipping
 
 // Each waveform's attenuation at every phase: the log-sin of its quarter, or
 // kSilentAttenuation where the waveform is silent. Only the sine goes negative
-// (on its second half); the others are never below zero.
+// (on its second half); there the entry also carries kNegativeOffset.
+constexpr int kNegativeOffset = 1 << 13;
+constexpr int kMaxAttenuation = kSilentAttenuation + (kEnvelopeSilent << kEnvelopeToLogShift);
+static_assert(kMaxAttenuation < kNegativeOffset);
 struct WaveLogTable {
   uint16_t log[kWaveforms][kWaveCycleEntries];
 };
@@ -162,28 +166,37 @@ constexpr WaveLogTable BuildWaveLogTable() {
       int quarter_index = phase & kQuarterIndexMask;
       if (falling_quarter) quarter_index = kQuarterIndexMask - quarter_index;
       const bool silent = (w == 1 && second_half) || (w == 3 && falling_quarter);
-      t.log[w][phase] = silent ? kSilentAttenuation : kLogSinRom[quarter_index];
+      const bool negative = w == 0 && second_half;
+      t.log[w][phase] =
+          static_cast<uint16_t>((silent ? kSilentAttenuation : kLogSinRom[quarter_index]) +
+                                (negative ? kNegativeOffset : 0));
     }
   }
   return t;
 }
 constexpr WaveLogTable kWaveLog = BuildWaveLogTable();
 
-// Attenuation to magnitude: the exponent table holds the fraction; the
-// integer part of the attenuation (whole octaves) is a shift.
-struct MagnitudeTable {
-  int16_t magnitude[kSilentAttenuation + 1];
+// A wave table entry plus an attenuation to the operator's sample. The
+// exponent table holds the fraction; the integer part of the attenuation
+// (whole octaves) is a shift. From twelve octaves down every sample is zero.
+// The chip negates by inverting the bits (ones' complement): the negative
+// half-wave reaches one step further, and a silent operator still gives -1
+// there; at low levels that step is a good part of the signal.
+struct SampleTable {
+  int16_t sample[2 * kNegativeOffset];
 };
-constexpr MagnitudeTable BuildMagnitudeTable() {
-  MagnitudeTable t{};
-  for (int a = 0; a <= kSilentAttenuation; ++a) {
-    t.magnitude[a] = static_cast<int16_t>(((kExpRom[~a & 0xFF] | kExpLeadingOne) << 1) >>
-                                          (a >> kLogFractionBits));
+constexpr SampleTable BuildSampleTable() {
+  SampleTable t{};
+  for (int a = 0; a < kNegativeOffset; ++a) {
+    const int magnitude = a >= kSilentAttenuation ? 0
+                                                  : ((kExpRom[~a & 0xFF] | kExpLeadingOne) << 1) >>
+                                                        (a >> kLogFractionBits);
+    t.sample[a] = static_cast<int16_t>(magnitude);
+    t.sample[kNegativeOffset + a] = static_cast<int16_t>(~magnitude);
   }
   return t;
 }
-constexpr MagnitudeTable kMagnitude = BuildMagnitudeTable();
-static_assert(kMagnitude.magnitude[kSilentAttenuation] == 0);
+constexpr SampleTable kSample = BuildSampleTable();
 
 struct ChannelPitch {
   int fnum;   // 10 bits
@@ -374,19 +387,6 @@ void StepEnvelope(Voice& v, const OperatorPlan& p, uint32_t clock) {
   v.envelope = std::min(env, kEnvelopeSilent);
 }
 
-// One operator sample from a 10-bit phase (modulation included) and its total
-// attenuation in envelope steps. The chip negates by inverting the bits
-// (ones' complement): the negative half-wave reaches one step further, and a
-// silent operator still gives -1 there. At low levels that step is a good
-// part of the signal.
-inline int OperatorSample(const OperatorPlan& p, int phase, int attenuation_steps) {
-  phase &= kWaveIndexMask;
-  const int attenuation =
-      std::min(kSilentAttenuation, p.wave_log[phase] + (attenuation_steps << kEnvelopeToLogShift));
-  const int negative = p.sign_mask & -((phase & kHalfCycleBit) >> 9);
-  return kMagnitude.magnitude[attenuation] ^ negative;
-}
-
 // A stretch of samples over which the LFOs hold still.
 struct Span {
   int first;  // index in the chunk
@@ -404,45 +404,183 @@ bool IsQuiet(const Voice& v, const OperatorPlan& p) {
   return v.stage == kRelease || v.stage == kSustain || (v.stage == kAttack && p.rate[kAttack] == 0);
 }
 
-// Runs one channel over a span at full precision: outputs from the current
-// phases, the phases advance, and the envelopes step on every other sample.
-void RenderSpan(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChannel& ch,
-                int32_t* mix) {
+constexpr uint32_t kNever = UINT32_MAX;
+
+// Envelope ticks from `clock` until the first one that may change the
+// operator's envelope or stage; kNever when none can. Ticks before it leave
+// the envelope as it is, so they need not be run.
+uint32_t TicksToEnvelopeChange(const Voice& v, const OperatorPlan& p, uint32_t clock) {
+  int rate;
+  switch (v.stage) {
+    case kAttack:
+      if (v.envelope == 0) return 0;  // done at the next tick
+      rate = p.rate[kAttack];
+      break;
+    case kDecay:
+      if (v.envelope >= p.sustain_level) return 0;
+      rate = p.rate[kDecay];
+      break;
+    default:
+      if (v.envelope == kEnvelopeSilent) return kNever;
+      rate = p.rate[v.stage];
+      break;
+  }
+  if (rate == 0) return kNever;
+  const int rate_high = rate >> 2;
+  if (rate_high >= kFirstMultiStepRateHigh || rate >= kInstantAttackRate) return 0;
+  // Slower rates step only on ticks that are multiples of a power of two.
+  const uint32_t period_mask = (1u << (kFirstMultiStepRateHigh - 1 - rate_high)) - 1;
+  return (0u - clock) & period_mask;
+}
+
+// One channel as the mixing loop sees it over a span.
+struct Lane {
+  const ChannelPlan* plan;
+  const uint16_t* wave_m;
+  const uint16_t* wave_c;
+  int feedback_shift;
+  int feedback_mask;
+  int fm_mask;        // -1 when the modulator bends the carrier's phase
+  int additive_mask;  // -1 when the modulator is heard as well
+  uint32_t step_m;
+  uint32_t step_c;
+  int level_m;  // total level, key scale level and tremolo, in envelope steps
+  int level_c;
+  Voice* m;
+  Voice* c;
+  OplChannel* channel;
+};
+
+// The envelope clock at sample `index` of the span: it moves after every odd
+// sample of the chip's count.
+uint32_t ClockAt(const Span& s, int index) {
+  const uint64_t at =
+      static_cast<uint64_t>(s.sample_count) + static_cast<uint64_t>(index - s.first);
+  return s.envelope_clock + static_cast<uint32_t>((at >> 1) - (s.sample_count >> 1));
+}
+
+bool IsEnvelopeTick(const Span& s, int index) {
+  return (s.sample_count + static_cast<uint32_t>(index - s.first)) & 1;
+}
+
+constexpr int64_t kNoChange = INT32_MAX;  // far past any span's end
+
+// The sample (index in the chunk) of the lane's next envelope tick that may
+// change anything, looking from sample `index` on.
+int64_t NextEnvelopeChange(const Lane& lane, const Span& s, int index) {
+  const uint32_t clock = ClockAt(s, index);
+  const uint32_t ticks = std::min(TicksToEnvelopeChange(*lane.m, lane.plan->op[0], clock),
+                                  TicksToEnvelopeChange(*lane.c, lane.plan->op[1], clock));
+  if (ticks == kNever) return kNoChange;
+  return index + (IsEnvelopeTick(s, index) ? 0 : 1) + 2 * static_cast<int64_t>(ticks);
+}
+
+// Attenuations in the log-sin table's units.
+int AttenuationOf(const Voice& v, int level) {
+  return std::min(v.envelope + level, kEnvelopeSilent) << kEnvelopeToLogShift;
+}
+
+// One operator sample from a 10-bit phase (modulation included) and an
+// attenuation in the log-sin table's units.
+inline int LogOperatorSample(const uint16_t* wave_log, int phase, int attenuation) {
+  return kSample.sample[wave_log[phase & kWaveIndexMask] + attenuation];
+}
+
+// Renders kLanes channels side by side over a span at full precision:
+// outputs from the current phases, the phases advance, and the envelopes step
+// on every other sample; between the ticks that can move an envelope, the
+// attenuations are constants. A channel's modulator feeds back on its own
+// last outputs, a chain of dependent steps from one sample to the next;
+// several channels in one loop let the processor work on their chains at once.
+template <int kLanes>
+void RenderLanes(const Lane* lanes, const Span& s, int32_t* mix) {
+  uint32_t phase_m[kLanes];
+  uint32_t phase_c[kLanes];
+  int h0[kLanes];
+  int h1[kLanes];
+  int mod_out[kLanes];
+  int car_out[kLanes];
+  int attenuation_m[kLanes];
+  int attenuation_c[kLanes];
+  int64_t change_at[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    const Lane& lane = lanes[l];
+    phase_m[l] = lane.m->phase;
+    phase_c[l] = lane.c->phase;
+    h0[l] = lane.channel->feedback_history[0];
+    h1[l] = lane.channel->feedback_history[1];
+    mod_out[l] = lane.m->output;
+    car_out[l] = lane.c->output;
+    attenuation_m[l] = AttenuationOf(*lane.m, lane.level_m);
+    attenuation_c[l] = AttenuationOf(*lane.c, lane.level_c);
+    change_at[l] = NextEnvelopeChange(lane, s, s.first);
+  }
+  const int span_end = s.first + s.count;
+  int i = s.first;
+  while (i < span_end) {
+    int64_t stop = span_end;
+    for (int l = 0; l < kLanes; ++l) stop = std::min(stop, change_at[l] + 1);
+    for (; i < stop; ++i) {
+      int sum = 0;
+#pragma GCC unroll 4
+      for (int l = 0; l < kLanes; ++l) {
+        const Lane& lane = lanes[l];
+        const int feedback_phase = ((h0[l] + h1[l]) >> lane.feedback_shift) & lane.feedback_mask;
+        mod_out[l] = LogOperatorSample(
+            lane.wave_m, static_cast<int>(phase_m[l] >> kPhaseFractionBits) + feedback_phase,
+            attenuation_m[l]);
+        phase_m[l] = (phase_m[l] + lane.step_m) & kPhaseMask;
+        h0[l] = h1[l];
+        h1[l] = mod_out[l];
+        car_out[l] = LogOperatorSample(
+            lane.wave_c,
+            static_cast<int>(phase_c[l] >> kPhaseFractionBits) + (mod_out[l] & lane.fm_mask),
+            attenuation_c[l]);
+        phase_c[l] = (phase_c[l] + lane.step_c) & kPhaseMask;
+        sum += car_out[l] + (mod_out[l] & lane.additive_mask);
+      }
+      mix[i] += sum;
+    }
+    // The ticks that may change an envelope, after that sample's outputs.
+    for (int l = 0; l < kLanes; ++l) {
+      if (change_at[l] + 1 != i) continue;
+      const Lane& lane = lanes[l];
+      const uint32_t clock = ClockAt(s, i - 1);
+      StepEnvelope(*lane.m, lane.plan->op[0], clock);
+      StepEnvelope(*lane.c, lane.plan->op[1], clock);
+      attenuation_m[l] = AttenuationOf(*lane.m, lane.level_m);
+      attenuation_c[l] = AttenuationOf(*lane.c, lane.level_c);
+      change_at[l] = i < span_end ? NextEnvelopeChange(lane, s, i) : kNoChange;
+    }
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    const Lane& lane = lanes[l];
+    lane.m->phase = phase_m[l];
+    lane.c->phase = phase_c[l];
+    lane.channel->feedback_history[0] = static_cast<int16_t>(h0[l]);
+    lane.channel->feedback_history[1] = static_cast<int16_t>(h1[l]);
+    lane.m->output = mod_out[l];
+    lane.c->output = car_out[l];
+  }
+}
+
+Lane LaneOf(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChannel& ch) {
   const OperatorPlan& pm = plan.op[0];
   const OperatorPlan& pc = plan.op[1];
-  const uint32_t step_m = pm.phase_step[s.vibrato_position];
-  const uint32_t step_c = pc.phase_step[s.vibrato_position];
-  const int level_m = pm.level_steps + (pm.tremolo ? s.tremolo_steps : 0);
-  const int level_c = pc.level_steps + (pc.tremolo ? s.tremolo_steps : 0);
-  int h0 = ch.feedback_history[0];
-  int h1 = ch.feedback_history[1];
-  uint32_t clock = s.envelope_clock;
-  bool envelope_tick = s.sample_count & 1;
-  int mod_out = m.output;
-  int car_out = c.output;
-  for (int i = 0; i < s.count; ++i) {
-    const int feedback_phase = ((h0 + h1) >> plan.feedback_shift) & plan.feedback_mask;
-    mod_out = OperatorSample(pm, static_cast<int>(m.phase >> kPhaseFractionBits) + feedback_phase,
-                             std::min(m.envelope + level_m, kEnvelopeSilent));
-    m.phase = (m.phase + step_m) & kPhaseMask;
-    h0 = h1;
-    h1 = mod_out;
-    const int modulation = plan.additive ? 0 : mod_out;
-    car_out = OperatorSample(pc, static_cast<int>(c.phase >> kPhaseFractionBits) + modulation,
-                             std::min(c.envelope + level_c, kEnvelopeSilent));
-    c.phase = (c.phase + step_c) & kPhaseMask;
-    mix[s.first + i] += plan.additive ? mod_out + car_out : car_out;
-    if (envelope_tick) {
-      StepEnvelope(m, pm, clock);
-      StepEnvelope(c, pc, clock);
-      ++clock;
-    }
-    envelope_tick = !envelope_tick;
-  }
-  ch.feedback_history[0] = static_cast<int16_t>(h0);
-  ch.feedback_history[1] = static_cast<int16_t>(h1);
-  m.output = mod_out;
-  c.output = car_out;
+  return {&plan,
+          pm.wave_log,
+          pc.wave_log,
+          plan.feedback_shift,
+          plan.feedback_mask,
+          plan.additive ? 0 : -1,
+          plan.additive ? -1 : 0,
+          pm.phase_step[s.vibrato_position],
+          pc.phase_step[s.vibrato_position],
+          pm.level_steps + (pm.tremolo ? s.tremolo_steps : 0),
+          pc.level_steps + (pc.tremolo ? s.tremolo_steps : 0),
+          &m,
+          &c,
+          &ch};
 }
 
 // The same span for a channel whose operators are both quiet: each sample is
@@ -560,26 +698,38 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
   constexpr int kMaxSpans = kChunkSamples / kSpanSamples + 1;
   Span spans[kMaxSpans];
   int32_t mix[kChunkSamples];
+  Voice voices[kOplChannels][2];
   while (count > 0) {
     const int n = static_cast<int>(std::min<size_t>(count, kChunkSamples));
     const int span_count = SplitIntoSpans(chip, n, spans);
     std::fill_n(mix, n, 0);
     for (int channel = 0; channel < kOplChannels; ++channel) {
-      const ChannelPlan& plan = plans[channel];
-      OplOperator& mod = chip.operators[ModulatorOf(channel)];
-      OplOperator& car = chip.operators[CarrierOf(channel)];
-      Voice m = VoiceOf(mod);
-      Voice c = VoiceOf(car);
-      OplChannel& ch = chip.channels[channel];
-      for (int i = 0; i < span_count; ++i) {
+      voices[channel][0] = VoiceOf(chip.operators[ModulatorOf(channel)]);
+      voices[channel][1] = VoiceOf(chip.operators[CarrierOf(channel)]);
+    }
+    for (int i = 0; i < span_count; ++i) {
+      const Span& s = spans[i];
+      Lane lanes[kOplChannels];
+      int lane_count = 0;
+      for (int channel = 0; channel < kOplChannels; ++channel) {
+        const ChannelPlan& plan = plans[channel];
+        Voice& m = voices[channel][0];
+        Voice& c = voices[channel][1];
+        OplChannel& ch = chip.channels[channel];
         if (IsQuiet(m, plan.op[0]) && IsQuiet(c, plan.op[1])) {
-          RenderQuietSpan(plan, spans[i], m, c, ch, mix);
+          RenderQuietSpan(plan, s, m, c, ch, mix);
         } else {
-          RenderSpan(plan, spans[i], m, c, ch, mix);
+          lanes[lane_count++] = LaneOf(plan, s, m, c, ch);
         }
       }
-      StoreVoice(m, mod);
-      StoreVoice(c, car);
+      int l = 0;
+      for (; l + 3 <= lane_count; l += 3) RenderLanes<3>(lanes + l, s, mix);
+      if (lane_count - l == 2) RenderLanes<2>(lanes + l, s, mix);
+      if (lane_count - l == 1) RenderLanes<1>(lanes + l, s, mix);
+    }
+    for (int channel = 0; channel < kOplChannels; ++channel) {
+      StoreVoice(voices[channel][0], chip.operators[ModulatorOf(channel)]);
+      StoreVoice(voices[channel][1], chip.operators[CarrierOf(channel)]);
     }
     for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
     const Span& last = spans[span_count - 1];
