@@ -127,6 +127,16 @@ test("the live show starts on a key, ends on Esc in the lens scene and plays aga
     browser_cpu: ((browserCpuSeconds() - cpuBefore) / wall).toFixed(3),
   };
 
+  // A hidden tab holds the emulated clock; back in front it goes on from
+  // where it stood, with no burst of catch-up frames (no lag to make up).
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const hidden = await page.evaluate(() => document.hidden);
+  await new Promise((r) => setTimeout(r, 2000));
+  await page.bringToFront();
+  await other.close();
+  assert.ok(hidden, "the show's tab was not hidden behind the other one");
+
   await page.keyboard.down("Escape");
   await new Promise((r) => setTimeout(r, 200));
   await page.keyboard.up("Escape");
@@ -144,5 +154,23 @@ test("the live show starts on a key, ends on Esc in the lens scene and plays aga
   assert.strictEqual(result.exitCode, 0);
   const figures = figuresOf(result.figures || "");
   assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
+  assert.ok(Number(figures.largest_lag_ms) < 250, `the clock fell ${figures.largest_lag_ms} ms behind`);
   console.log(JSON.stringify({ start, lens, figures }, null, 1));
+});
+
+test("options the page cannot honour end the program with a message", { timeout: 60e3 }, async () => {
+  const cases = [
+    ["?no-such-option", /intro: /],
+    ["?record=rec", /--record is not available in the page/],
+    ["?headless", /--headless is not available in the page/],
+    ["?esc-after-frames=many", /intro: /],
+  ];
+  for (const [query, message] of cases) {
+    const { page, errors } = await openPage(query);
+    await page.waitForFunction(() => intro.state === "exited", { timeout: 30e3 });
+    const exitCode = await page.evaluate(() => intro.exitCode);
+    await page.close();
+    assert.strictEqual(exitCode, 2, query);
+    assert.ok(errors.some((e) => message.test(e)), `${query}: ${JSON.stringify(errors)}`);
+  }
 });

@@ -44,6 +44,7 @@ struct WebScreenState {
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kTextScreenPixels);
   bool cursor_visible = true;
   bool dirty = false;
+  double start_s = -1;  // the click or key that started the show
   double first_frame_s = -1;
   double page_first_frame_ms = -1;  // since navigation
   int64_t presents = 0;
@@ -72,6 +73,8 @@ EM_JS(void, page_toggle_fullscreen, (), {
 });
 EM_JS(bool, page_autostart, (), { return !!Module.introAutostart; });
 EM_JS(void, page_ready, (), { Module.onReady(); });
+// Whether the page's sound output (if it has one) has finished loading.
+EM_JS(bool, page_sound_ready, (), { return !Module.introAudio || Module.introAudio.ready(); });
 // clang-format on
 
 void PushScanByte(uint8_t byte) {
@@ -99,6 +102,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 
 void Start() {
   g_screen.started = true;
+  g_screen.start_s = MonotonicSeconds();
   page_started();
 }
 
@@ -226,7 +230,7 @@ void WebScreenOpen() {
 void WebScreenWaitForStart(bool now) {
   page_ready();
   if (now || page_autostart()) Start();
-  while (!g_screen.started) emscripten_sleep(kStartPollMs);
+  while (!g_screen.started || !page_sound_ready()) emscripten_sleep(kStartPollMs);
 }
 
 bool WebScreenTakeScanByte(uint8_t* byte) {
@@ -254,6 +258,9 @@ void WebScreenWriteFigures(std::FILE* f, double started_s) {
   std::fprintf(f, "page_first_frame_ms\t%.1f\n", g_screen.page_first_frame_ms);
   std::fprintf(f, "first_frame_ms\t%.1f\n",
                g_screen.first_frame_s >= 0 ? (g_screen.first_frame_s - started_s) * 1e3 : -1.0);
+  std::fprintf(
+      f, "start_to_first_frame_ms\t%.1f\n",
+      g_screen.first_frame_s >= 0 ? (g_screen.first_frame_s - g_screen.start_s) * 1e3 : -1.0);
   std::fprintf(f, "presents\t%lld\n", static_cast<long long>(g_screen.presents));
 }
 

@@ -11,7 +11,8 @@ namespace host {
 
 // Starts drawing and listening; the canvas is black until the first frame.
 void WebScreenOpen();
-// Yields to the browser until the first click or key (at once when `now`).
+// Yields to the browser until the first click or key (at once when `now`)
+// and until the page's sound output has loaded.
 void WebScreenWaitForStart(bool now);
 
 // The LiveScreen's calls.

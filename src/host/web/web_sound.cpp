@@ -9,11 +9,26 @@
 #include <memory>
 #include <vector>
 
+#include "host/core/live_clock.h"
+
 namespace host {
 namespace {
 
 // Rendered and posted in blocks of at most this much.
 constexpr int kBlockMs = 50;
+// The output's fill is held near the prebuffer by moving how far ahead of
+// the emulated clock the music is rendered, a little at a time (the music
+// moves against the picture by as much; the waveform stays whole). This
+// follows the audio device's own crystal, and takes back what a stall of
+// the audio thread has piled up.
+constexpr double kLevelToleranceMs = 3;
+constexpr pc::EmuTime kLeadStep_ps = pc::kPsPerSecond / 4000;  // 0.25 ms
+constexpr pc::EmuTime kLargestLead_ps = pc::kPsPerSecond / 20;
+constexpr pc::EmuTime kSmallestLead_ps = pc::kPsPerSecond / 1000;
+// The synthesizer runs ahead of the samples asked for by up to a chunk and
+// the resampler's half width (1.3 + 0.7 ms): the render stops that much short
+// of the first sample a coming write can fall due at.
+constexpr pc::EmuTime kChipReadAhead_ps = pc::kPsPerSecond / 500;
 
 struct WebSoundState {
   std::unique_ptr<LiveSound> sound;
@@ -21,6 +36,12 @@ struct WebSoundState {
   int rate_hz = 0;
   int64_t device_samples = 0;  // rendered and posted so far
   int64_t posts = 0;
+  bool playing = false;  // opened and not yet closed
+  // How far the emulation was ahead of the wall clock at each render: a
+  // write's sample waits in the output that much less than the fill says.
+  double ahead_ms_sum = 0;
+  pc::EmuTime largest_lead_ps = 0;
+  pc::EmuTime smallest_lead_ps = 0;
   std::vector<int16_t> block;
 };
 WebSoundState g_sound;
@@ -32,11 +53,12 @@ EM_JS(int, page_audio_open, (int prebuffer_ms), {
 EM_JS(void, page_audio_post, (const int16_t* samples, int count), {
   Module.introAudio.post(HEAP16.slice(samples >> 1, (samples >> 1) + count));
 });
+EM_JS(double, page_audio_level_ms, (), { return Module.introAudio.takeLevelMs(); });
 EM_JS(void, page_audio_start, (), { Module.introAudio.start(); });
 EM_JS(void, page_audio_pause, (bool paused), { Module.introAudio.pause(paused); });
 EM_JS(void, page_audio_stop, (), { Module.introAudio.stop(); });
-EM_JS(char*, page_audio_figures, (), {
-  const text = Module.introAudio ? Module.introAudio.figures() : "";
+EM_JS(char*, page_audio_figures, (double ahead_ms), {
+  const text = Module.introAudio ? Module.introAudio.figures(ahead_ms) : "";
   const bytes = lengthBytesUTF8(text) + 1;
   const out = _malloc(bytes);
   stringToUTF8(text, out, bytes);
@@ -61,19 +83,37 @@ bool WebSoundOpen(OplWriteQueue* queue) {
   g_sound.queue = queue;
   g_sound.rate_hz = rate_hz;
   g_sound.device_samples = 0;
+  g_sound.largest_lead_ps = g_sound.smallest_lead_ps = kLiveSoundLatency_ps;
+  g_sound.playing = true;
   g_sound.block.resize(static_cast<size_t>(rate_hz * kBlockMs / 1000));
   return true;
 }
 
 void WebSoundStart() {
-  if (g_sound.sound) page_audio_start();
+  if (g_sound.playing) page_audio_start();
+}
+
+void SteerLevel() {
+  const double level_ms = page_audio_level_ms();
+  if (level_ms < 0) return;
+  pc::EmuTime& lead = g_sound.sound->latency_ps;
+  if (level_ms > kWebPrebufferMs + kLevelToleranceMs)
+    lead = std::max(kSmallestLead_ps, lead - kLeadStep_ps);
+  if (level_ms < kWebPrebufferMs - kLevelToleranceMs)
+    lead = std::min(kLargestLead_ps, lead + kLeadStep_ps);
+  g_sound.largest_lead_ps = std::max(g_sound.largest_lead_ps, lead);
+  g_sound.smallest_lead_ps = std::min(g_sound.smallest_lead_ps, lead);
 }
 
 void WebSoundRenderUntil(pc::EmuTime until) {
-  if (!g_sound.sound) return;
+  if (!g_sound.playing) return;
+  SteerLevel();
+  // Every write of emulated time `until` or later falls due after `end`.
   const __int128 end =
-      static_cast<__int128>(until + kLiveSoundLatency_ps) * g_sound.rate_hz / pc::kPsPerSecond;
+      static_cast<__int128>(until + g_sound.sound->latency_ps - kChipReadAhead_ps) *
+      g_sound.rate_hz / pc::kPsPerSecond;
   g_sound.sound->buffer_wall = until;
+  g_sound.ahead_ms_sum += static_cast<double>(until - LiveWallNow()) * 1e-9;
   while (g_sound.device_samples < static_cast<int64_t>(end)) {
     const auto count = static_cast<size_t>(std::min<int64_t>(
         static_cast<int64_t>(end) - g_sound.device_samples, g_sound.block.size()));
@@ -85,22 +125,27 @@ void WebSoundRenderUntil(pc::EmuTime until) {
 }
 
 void WebSoundPause(bool paused) {
-  if (g_sound.sound) page_audio_pause(paused);
+  if (g_sound.playing) page_audio_pause(paused);
 }
 
 void WebSoundClose() {
-  if (!g_sound.sound) return;
+  if (!g_sound.playing) return;
+  g_sound.playing = false;
   page_audio_stop();
-  g_sound.sound.reset();
 }
 
 void WebSoundWriteFigures(std::FILE* f) {
   std::fprintf(f, "audio_open\t%d\naudio_rate_hz\t%d\naudio_posts\t%lld\n", g_sound.rate_hz ? 1 : 0,
                g_sound.rate_hz, static_cast<long long>(g_sound.posts));
+  std::fprintf(f, "audio_lead_ms_range\t%.2f-%.2f\n",
+               static_cast<double>(g_sound.smallest_lead_ps) * 1e-9,
+               static_cast<double>(g_sound.largest_lead_ps) * 1e-9);
+  if (g_sound.sound)
+    std::fprintf(f, "opl_late_writes\t%lld\n", static_cast<long long>(g_sound.sound->late_writes));
   if (g_sound.queue)
     std::fprintf(f, "opl_dropped_writes\t%lld\n",
                  static_cast<long long>(g_sound.queue->dropped.load()));
-  char* page = page_audio_figures();
+  char* page = page_audio_figures(g_sound.posts ? g_sound.ahead_ms_sum / g_sound.posts : 0.0);
   std::fputs(page, f);
   std::free(page);
 }

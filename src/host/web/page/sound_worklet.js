@@ -21,12 +21,15 @@ class SampleFifo {
     this.started = false;
     this.playing = false;
     this.underruns = 0;
+    this.underrunsAt = [];  // sample count at the first few underruns
     this.dropped = 0;
     this.played = 0;
     this.nonSilent = 0;
     this.levelSum = 0;
     this.levelCount = 0;
     this.levelMax = 0;
+    this.recentSum = 0;
+    this.recentCount = 0;
   }
 
   take(message) {
@@ -47,6 +50,8 @@ class SampleFifo {
       // How long the newest sample will wait to be played.
       this.levelSum += this.level;
       this.levelCount += 1;
+      this.recentSum += this.level;
+      this.recentCount += 1;
       this.levelMax = Math.max(this.levelMax, this.level);
     }
   }
@@ -76,6 +81,7 @@ class SampleFifo {
       if (this.level === 0) {
         this.playing = false;
         this.underruns += 1;
+        if (this.underrunsAt.length < 8) this.underrunsAt.push(this.played);
         break;
       }
       const block = this.blocks[0];
@@ -97,11 +103,18 @@ class SampleFifo {
     out.fill(0, i);
   }
 
+  // The figures so far; `recentLevel` is the mean level after a block came
+  // in since the last report (-1: none came), for the sender to steer by.
   report() {
+    const recentLevel = this.playing && this.recentCount ? this.recentSum / this.recentCount : -1;
+    this.recentSum = 0;
+    this.recentCount = 0;
     return {
+      recentLevel,
       played: this.played,
       nonSilent: this.nonSilent,
       underruns: this.underruns,
+      underrunsAt: this.underrunsAt,
       dropped: this.dropped,
       levelMean: this.levelCount ? this.levelSum / this.levelCount : 0,
       levelMax: this.levelMax,
