@@ -48,35 +48,14 @@ Bytes Opl2Input(Rng& rng) {
 
 // Arguments drawn from the options, their values and odd text.
 Bytes OptionsInput(Rng& rng) {
-  static const char* const kWords[] = {"--headless",
-                                       "--mute",
-                                       "--pace",
-                                       "machine",
-                                       "frame",
-                                       "live",
-                                       "--esc-at",
-                                       "--esc-after-frames",
-                                       "--record",
-                                       "--opl-log",
-                                       "--vgm",
-                                       "--dro",
-                                       "--help",
-                                       "-h",
-                                       "0",
-                                       "1",
-                                       "8.5",
-                                       "1e6",
-                                       "1e7",
-                                       "-1",
-                                       "nan",
-                                       "inf",
-                                       "0x10",
-                                       " 5",
-                                       "9223372036854775807",
-                                       "rec",
-                                       "",
-                                       "--",
-                                       "-"};
+  // clang-format off
+  static const char* const kWords[] = {
+      "--headless", "--mute", "--pace", "machine", "frame", "live", "--esc-at",
+      "--esc-after-frames", "--record", "--opl-log", "--vgm", "--dro", "--help", "-h",
+      "--video", "--video-scale", "--video-size", "v.avi", "v.mp4", "2x2", "640x480",
+      "0", "1", "8.5", "1e6", "1e7", "-1", "nan", "inf", "0x10", " 5",
+      "9223372036854775807", "rec", "", "--", "-"};
+  // clang-format on
   Bytes input;
   const size_t words = Between(rng, 0, 8);
   for (size_t i = 0; i < words; ++i) {

@@ -102,7 +102,8 @@ struct GivenArguments {
 
 GivenArguments ReadGiven(const std::vector<std::string>& args) {
   static const std::set<std::string> kTakesValue = {
-      "--pace", "--esc-at", "--esc-after-frames", "--record", "--opl-log", "--vgm", "--dro"};
+      "--pace", "--esc-at", "--esc-after-frames", "--record",    "--opl-log", "--vgm",
+      "--dro",  "--video",  "--video-scale",      "--video-size"};
   GivenArguments given;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
