@@ -7,3 +7,6 @@ cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build-test"
 cd "$top/build-test"
 ctest --output-on-failure -j"$(nproc)"
+# The web page, and its tests in Debian's chromium.
+"$top/scripts/web.sh"
+"$top/tests/web/run.sh"

@@ -91,10 +91,10 @@ function figuresOf(text) {
   return Object.fromEntries(text.trim().split("\n").map((l) => l.split("\t")));
 }
 
-test("the frame-pace run draws every frame of the native golden run", { timeout: 240e3 }, async () => {
+test("the frame-pace run draws every frame of the native golden run", { timeout: 90e3 }, async () => {
   const { page, errors } = await openPage("?pace=frame&esc-after-frames=300");
   await page.waitForFunction(() => intro.frameCheck !== null || ["exited", "failed"].includes(intro.state),
-                             { timeout: 230e3, polling: 200 });
+                             { timeout: 80e3, polling: 200 });
   const run = await page.evaluate(() => ({ lines: intro.frameCheck, exitCode: intro.exitCode }));
   await page.close();
   assert.deepStrictEqual(errors, []);
