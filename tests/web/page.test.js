@@ -58,8 +58,9 @@ after(async () => {
 });
 
 // A page whose console errors and uncaught exceptions are kept.
-async function openPage(query) {
+async function openPage(query, beforeLoad) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -156,6 +157,21 @@ test("the live show starts on a key, ends on Esc in the lens scene and plays aga
   assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
   assert.ok(Number(figures.largest_lag_ms) < 250, `the clock fell ${figures.largest_lag_ms} ms behind`);
   console.log(JSON.stringify({ start, lens, figures }, null, 1));
+});
+
+test("without AudioWorklet the sound goes through a ScriptProcessorNode", { timeout: 120e3 }, async () => {
+  const noWorklet = () => Object.defineProperty(BaseAudioContext.prototype, "audioWorklet", { get: () => undefined });
+  const { page, errors } = await openPage("?esc-after-frames=20", noWorklet);
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => intro.state === "ended", { timeout: 100e3, polling: 100 });
+  await page.mouse.click(10, 10);  // a click at the end screen plays again
+  await page.waitForFunction(() => intro.runs === 2, { timeout: 10e3 });
+  const figures = figuresOf(await page.evaluate(() => intro.figures || ""));
+  await page.close();
+  assert.deepStrictEqual(errors, []);
+  assert.strictEqual(figures.audio_output, "ScriptProcessorNode");
+  assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
 });
 
 test("options the page cannot honour end the program with a message", { timeout: 60e3 }, async () => {
