@@ -2,6 +2,7 @@
 #include "host/core/headless_run.h"
 
 #include "host/core/recorder.h"
+#include "host/core/run_tap.h"
 #include "host/core/taps.h"
 #include "intro/intro.h"
 #include "pc/host_hooks.h"
@@ -20,12 +21,18 @@ int RunHeadless(const Options& options) {
   pc::SetPace(options.pace);
   pc::ResetMachine();
 
-  if (!StartTaps(options)) return kHostFailureExitCode;
-  if (!options.record_dir.empty()) pc::SetFrameSink(RecorderAddFrame);
+  if (!StartRunTap(options)) return kHostFailureExitCode;
+  if (!StartTaps(options)) {
+    CancelRunTap();
+    return kHostFailureExitCode;
+  }
+  pc::SetFrameSink(FrameSinkWithRunTap(options.record_dir.empty() ? nullptr : RecorderAddFrame));
   ScheduleEsc(options, /*unattended=*/true);
 
   IntroMain();
-  pc::Terminate(FinishTaps() ? 0 : kHostFailureExitCode);
+  const bool taps_whole = FinishTaps();
+  const bool tap_whole = FinishRunTap();
+  pc::Terminate(taps_whole && tap_whole ? 0 : kHostFailureExitCode);
 }
 
 }  // namespace host

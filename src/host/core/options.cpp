@@ -12,6 +12,7 @@ const char kUsage[] =
     "usage: intro [--headless] [--mute] [--pace machine|frame]\n"
     "             [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
     "             [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
+    "             [--video FILE [--video-scale AxB | --video-size WxH]]\n"
     "  --headless          no window and no sound; the emulated clock runs flat out\n"
     "  --mute              a window without sound\n"
     "  --pace machine      the period PC's speed (default); a frame at every retrace\n"
@@ -21,7 +22,10 @@ const char kUsage[] =
     "  --record DIR        every frame as DIR/NNNNNN.png, frames.tsv, music.wav\n"
     "  --opl-log FILE      every OPL2 register write as TICK RR VV\n"
     "  --vgm FILE          the music as a VGM file\n"
-    "  --dro FILE          the music as a DOSBox Raw OPL capture\n";
+    "  --dro FILE          the music as a DOSBox Raw OPL capture\n"
+    "  --video FILE        the run as a video: FILE.avi lossless, FILE.mp4 H.264\n"
+    "  --video-scale AxB   .avi: 320·A by 200·B pixels (default 2x2)\n"
+    "  --video-size WxH    .mp4: the frame size (default 1600x1200)\n";
 
 namespace {
 
@@ -57,6 +61,21 @@ bool ParseCount(const char* text, long* out) {
   if (errno || v < 1 || v > kMaxEscAfterFrames) return false;
   *out = v;
   return true;
+}
+
+// The video options that do not go together; nullptr when they do.
+const char* VideoOptionsFault(const Options& o) {
+  const VideoKind kind = VideoKindOfPath(o.video_path);
+  if ((o.video_scale || o.video_size) && o.video_path.empty())
+    return "--video-scale and --video-size need --video";
+  if (o.video_path.empty()) return nullptr;
+  if (!o.headless) return "--video needs --headless (in the window, Alt+F5 records a video)";
+  if (o.pace != pc::Pace::kMachine) return "--video needs --pace machine: a frame at every retrace";
+  if (o.video_scale && kind != VideoKind::kLossless)
+    return "--video-scale is for .avi files; an .mp4 takes --video-size";
+  if (o.video_size && kind != VideoKind::kH264)
+    return "--video-size is for .mp4 files; an .avi takes --video-scale";
+  return nullptr;
 }
 
 }  // namespace
@@ -121,10 +140,42 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                             : arg == "--vgm"     ? o.vgm_path
                                                  : o.dro_path;
       target = v;
+    } else if (arg == "--video") {
+      const char* v = value("a file name");
+      if (!v) return std::nullopt;
+      if (VideoKindOfPath(v) == VideoKind::kNone) {
+        *error = "--video takes a name ending in .avi (lossless) or .mp4 (H.264), not '" +
+                 std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.video_path = v;
+    } else if (arg == "--video-scale") {
+      const char* v = value("AxB");
+      VideoScale scale;
+      if (!v) return std::nullopt;
+      if (!ParseVideoScale(v, &scale)) {
+        *error = "--video-scale takes AxB, whole factors from 1 to 8, not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.video_scale = scale;
+    } else if (arg == "--video-size") {
+      const char* v = value("WxH");
+      VideoFrameSize size;
+      if (!v) return std::nullopt;
+      if (!ParseVideoFrameSize(v, &size)) {
+        *error = "--video-size takes WxH, even numbers of pixels from 16 to 4096, not '" +
+                 std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.video_size = size;
     } else {
       *error = "unknown option " + arg;
       return std::nullopt;
     }
+  }
+  if (const char* fault = VideoOptionsFault(o)) {
+    *error = fault;
+    return std::nullopt;
   }
   if (o.esc_at_seconds && o.esc_after_frames) {
     *error = "--esc-at and --esc-after-frames exclude each other";

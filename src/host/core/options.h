@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/core/video_request.h"
 #include "pc/host_hooks.h"
 
 namespace host {
@@ -18,6 +19,9 @@ struct Options {
   std::string opl_log_path;
   std::string vgm_path;
   std::string dro_path;
+  std::string video_path;                    // --video: the run as one video file
+  std::optional<VideoScale> video_scale;     // --video-scale, .avi only
+  std::optional<VideoFrameSize> video_size;  // --video-size, .mp4 only
   bool help = false;
 };
 

@@ -8,8 +8,10 @@
 #include "host/core/directory_lock.h"
 #include "host/core/headless_run.h"
 #include "host/core/options.h"
+#include "host/core/run_tap.h"
 #include "host/core/standard_descriptors.h"
 #include "host/sdl/live_run.h"
+#include "host/video/video_tap.h"
 
 namespace {
 
@@ -36,5 +38,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro: %s\n", error.c_str());
     return kHostFailureExitCode;
   }
+  host::SetRunTap(&host::kVideoRunTap);
   return options->headless ? host::RunHeadless(*options) : host::RunLive(*options);
 }

@@ -1,0 +1,35 @@
+// The synthesizer on the emulated clock, for the captures that turn the
+// AdLib card's writes into sound: each write takes effect at its emulated
+// time, and sample n is the chip's output at n / kOplRateHz seconds from
+// the program's start. The caller renders up to a write's time, then hands
+// it the write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "opl2/opl2.h"
+#include "pc/clock.h"
+
+namespace host {
+
+struct OplTimeline {
+  opl::Opl2 chip;
+  int64_t rendered_samples;  // from the program's start
+};
+
+// The chip at power-on, nothing rendered.
+void OplTimelineReset(OplTimeline& timeline);
+
+// floor(time · rate / 1 s), without overflow for any run length.
+int64_t SampleAtTime(pc::EmuTime time, int64_t rate_hz);
+
+// Renders on from where the timeline stands towards sample `until`
+// (exclusive): at most `capacity` samples into `out`; the count rendered,
+// 0 once it is there.
+size_t OplTimelineRender(OplTimeline& timeline, int64_t until, int16_t* out, size_t capacity);
+
+// A register write, after everything before its time has been rendered.
+void OplTimelineWrite(OplTimeline& timeline, uint8_t reg, uint8_t value);
+
+}  // namespace host

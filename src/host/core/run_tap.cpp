@@ -1,0 +1,49 @@
+// The tap of a higher layer, and the frame sink that feeds it.
+#include "host/core/run_tap.h"
+
+namespace host {
+namespace {
+
+struct RunTapState {
+  const RunTap* tap = nullptr;
+  bool started = false;
+  pc::FrameSink own = nullptr;
+};
+RunTapState g_run_tap;
+
+void BothSinks(const pc::FrameView& frame) {
+  if (g_run_tap.own) g_run_tap.own(frame);
+  if (g_run_tap.started) g_run_tap.tap->add_frame(frame);
+}
+
+}  // namespace
+
+void SetRunTap(const RunTap* tap) {
+  g_run_tap = RunTapState{};
+  g_run_tap.tap = tap;
+}
+
+bool StartRunTap(const Options& options) {
+  if (!g_run_tap.tap) return true;
+  g_run_tap.started = g_run_tap.tap->start(options);
+  return g_run_tap.started;
+}
+
+bool FinishRunTap() {
+  if (!g_run_tap.started) return true;
+  g_run_tap.started = false;
+  return g_run_tap.tap->finish();
+}
+
+void CancelRunTap() {
+  if (!g_run_tap.started) return;
+  g_run_tap.started = false;
+  g_run_tap.tap->cancel();
+}
+
+pc::FrameSink FrameSinkWithRunTap(pc::FrameSink own) {
+  g_run_tap.own = own;
+  return g_run_tap.started ? BothSinks : own;
+}
+
+}  // namespace host

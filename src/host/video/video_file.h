@@ -1,0 +1,61 @@
+// A video file of a run: every frame the emulated VGA shows, one per
+// retrace, and the AdLib card's sound on the same emulated clock, rendered
+// by the synthesizer as the music captures render it.
+//
+// The file's time 0 is the first frame's retrace; sound sample n is the
+// chip's output at that time plus n samples, so picture and sound keep the
+// machine's own timing. The sound ends with the last write to the card
+// (the music kit's stop) or, for a capture stopped by hand, at the stop.
+// After the last frame the end picture is held for kEndHoldSeconds, in
+// silence. A frame whose retrace comes a whole period late (a stall of the
+// host) repeats the picture before it, so the frame count always follows
+// the emulated clock.
+//
+// The file is written under a hidden temporary name in the same directory
+// and renamed when complete: the name asked for holds a whole file or
+// nothing, and an existing file is never replaced.
+#pragma once
+
+#include <string>
+
+#include "host/core/video_request.h"
+#include "pc/host_hooks.h"
+
+namespace host {
+
+inline constexpr int kEndHoldSeconds = 3;
+
+enum class VideoSoundEnd {
+  kLastWrite,  // the last write to the card (a run's end: the music was stopped)
+  kNow,        // the current emulated time (a capture stopped by hand)
+};
+
+struct VideoFileRequest {
+  std::string path;
+  VideoKind kind = VideoKind::kNone;
+  VideoFrameSize size;
+  std::string label = "intro: --video";  // leads every message
+  // Called once at the first failure while the file is written, after its
+  // one line on stderr and with the file already taken away.
+  void (*on_failure)() = nullptr;
+};
+
+// Creates the temporary file and opens the encoders; false with one line on
+// stderr naming the file and the cause (an existing file, an unwritable
+// directory, a missing encoder), nothing left behind.
+bool VideoFileOpen(const VideoFileRequest& request);
+
+bool VideoFileIsOpen();
+
+// The VGA's frame sink while the file is open.
+void VideoFileAddFrame(const pc::FrameView& frame);
+
+// Holds the end picture, completes the file and gives it its name; false
+// (said on stderr, nothing left) when that fails or an earlier write
+// failed. True when nothing is open.
+bool VideoFileClose(VideoSoundEnd end);
+
+// Takes the temporary file away unfinished (a run that breaks off).
+void VideoFileAbandon();
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// The video file as a tap of the headless run.
+#include "host/video/video_tap.h"
+
+#include <cstdio>
+
+#include "host/core/output_paths.h"
+#include "host/video/video_file.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int kHostFailureExitCode = 1;
+
+// A file that cannot be written ends the run, as the other outputs do.
+void StopTheRun() {
+  pc::Terminate(kHostFailureExitCode);
+}
+
+// Runs at every end of the program: after a normal end the file is already
+// complete and this does nothing; after a break or an error it takes the
+// unfinished file away.
+void AbandonAtExit() {
+  VideoFileAbandon();
+}
+
+bool Start(const Options& options) {
+  if (options.video_path.empty()) return true;
+  if (NamesScratchFileHere(options.video_path)) {
+    std::fprintf(stderr,
+                 "intro: --video: %s is one of the program's scratch files in the current "
+                 "directory; choose another name\n",
+                 options.video_path.c_str());
+    return false;
+  }
+  VideoFileRequest request;
+  request.path = options.video_path;
+  request.kind = VideoKindOfPath(options.video_path);
+  request.size = ChooseVideoFrameSize(request.kind, options.video_scale, options.video_size);
+  request.on_failure = StopTheRun;
+  if (!VideoFileOpen(request)) return false;
+  if (!pc::AddExitHook(AbandonAtExit)) {
+    std::fputs("intro: no room for another exit hook\n", stderr);
+    VideoFileAbandon();
+    return false;
+  }
+  return true;
+}
+
+bool Finish() {
+  return VideoFileClose(VideoSoundEnd::kLastWrite);
+}
+
+}  // namespace
+
+const RunTap kVideoRunTap = {Start, VideoFileAddFrame, Finish, VideoFileAbandon};
+
+}  // namespace host

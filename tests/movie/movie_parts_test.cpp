@@ -1,0 +1,101 @@
+// The writer's pieces without a run: the frame size each request gives,
+// and the nearest-neighbour pictures of both modes at the sizes in use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "host/core/text_screen.h"
+#include "host/core/video_request.h"
+#include "host/video/frame_picture.h"
+#include "pc/default_palettes.h"
+#include "pc/vga.h"
+
+namespace {
+
+TEST(VideoRequest, KindsScalesAndSizes) {
+  EXPECT_EQ(host::VideoKindOfPath("show.avi"), host::VideoKind::kLossless);
+  EXPECT_EQ(host::VideoKindOfPath("dir.mp4/SHOW.AVI"), host::VideoKind::kLossless);
+  EXPECT_EQ(host::VideoKindOfPath("a/show.Mp4"), host::VideoKind::kH264);
+  for (const char* path : {"show.mkv", "show", "dir/.avi", "show.avi/", "show.mp4.part"})
+    EXPECT_EQ(host::VideoKindOfPath(path), host::VideoKind::kNone) << path;
+
+  host::VideoScale scale;
+  ASSERT_TRUE(host::ParseVideoScale("3x1", &scale));
+  EXPECT_EQ(
+      host::ChooseVideoFrameSize(host::VideoKind::kLossless, scale, std::nullopt).width_pixels,
+      960);
+  EXPECT_EQ(
+      host::ChooseVideoFrameSize(host::VideoKind::kLossless, scale, std::nullopt).height_pixels,
+      200);
+  const host::VideoFrameSize avi = host::ChooseVideoFrameSize(host::VideoKind::kLossless, {}, {});
+  EXPECT_EQ(avi.width_pixels, 640);
+  EXPECT_EQ(avi.height_pixels, 400);
+  const host::VideoFrameSize mp4 = host::ChooseVideoFrameSize(host::VideoKind::kH264, {}, {});
+  EXPECT_EQ(mp4.width_pixels, 1600);
+  EXPECT_EQ(mp4.height_pixels, 1200);
+  host::VideoFrameSize size;
+  ASSERT_TRUE(host::ParseVideoFrameSize("1920X1440", &size));
+  EXPECT_EQ(host::ChooseVideoFrameSize(host::VideoKind::kH264, {}, size).width_pixels, 1920);
+  for (const char* bad :
+       {"", "2", "2x", "x2", "0x1", "9x1", "1x9", "2x2 ", "+2x2", "2x2x2", "2.0x2"})
+    EXPECT_FALSE(host::ParseVideoScale(bad, &scale)) << bad;
+  for (const char* bad : {"641x480", "640x481", "14x16", "4098x16", "99999999999x2", "640*480"})
+    EXPECT_FALSE(host::ParseVideoFrameSize(bad, &size)) << bad;
+}
+
+// Every pixel of the picture shows the source pixel its column and row map
+// to; each source column (row) covers a run of whole pixels, all runs the
+// same length or one apart.
+void ExpectNearest(const host::FramePicture& p, const std::vector<uint32_t>& source, int sw,
+                   int sh) {
+  for (int y = 0; y < p.height_pixels; ++y)
+    for (int x = 0; x < p.width_pixels; ++x) {
+      const int sx = x * sw / p.width_pixels, sy = y * sh / p.height_pixels;
+      ASSERT_EQ(p.rgb[static_cast<size_t>(y * p.width_pixels + x)],
+                source[static_cast<size_t>(sy * sw + sx)])
+          << x << "," << y << " at " << p.width_pixels << "x" << p.height_pixels;
+    }
+  for (auto [out, in] : {std::pair{p.width_pixels, sw}, {p.height_pixels, sh}}) {
+    std::vector<int> runs(static_cast<size_t>(in), 0);
+    for (int i = 0; i < out; ++i) ++runs[static_cast<size_t>(i * in / out)];
+    const auto [lo, hi] = std::minmax_element(runs.begin(), runs.end());
+    EXPECT_LE(*hi - *lo, 1) << out << " from " << in;
+  }
+}
+
+TEST(FramePicture, BothModesScaleNearestNeighbourWithRunsOneApartAtMost) {
+  std::vector<uint8_t> display(pc::kDisplayBytes), text(pc::kTextBytes);
+  for (size_t i = 0; i < display.size(); ++i) display[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    text[i] = static_cast<uint8_t>(0xB0 + i % 48);  // shades and line drawing: every dot counts
+    text[i + 1] = static_cast<uint8_t>(i / 2 % 127 + 1);
+  }
+  const pc::DacPalette palette = pc::DefaultPalette13h();
+  const uint8_t* dac = palette.data();
+  std::vector<uint32_t> graphics(host::kGraphicsScreenPixels), screen(host::kTextScreenPixels);
+  host::RenderGraphicsScreen(display.data(), dac, graphics.data());
+  host::RenderTextScreen(text.data(), dac, screen.data(), nullptr);
+
+  for (auto [w, h] : {std::pair{640, 400}, {1600, 1200}, {960, 720}, {320, 200}}) {
+    host::FramePicture p;
+    host::FramePictureInit(p, w, h);
+    pc::FrameView frame{0, pc::kModeGraphics13h, display.data(), text.data(), dac};
+    host::FramePictureDraw(p, frame);
+    ExpectNearest(p, graphics, pc::kScreenWidth, pc::kScreenHeight);
+    frame.mode = pc::kModeText03h;
+    host::FramePictureDraw(p, frame);
+    ExpectNearest(p, screen, host::kTextScreenWidthPixels, host::kTextScreenHeightPixels);
+  }
+
+  // At 640×400 a text cell is its first 8 dots, the ninth dropped.
+  host::FramePicture p;
+  host::FramePictureInit(p, 640, 400);
+  host::FramePictureDraw(p, {0, pc::kModeText03h, display.data(), text.data(), dac});
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(p.rgb[static_cast<size_t>(y * 640 + x)],
+                screen[static_cast<size_t>(y * 720 + x / 8 * 9 + x % 8)]);
+}
+
+}  // namespace
