@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/core/opl_timeline.h"
 #include "music/music.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
@@ -83,8 +84,7 @@ struct CaptureState {
   void (*on_failure)();
   Output out[kOutputCount];
 
-  opl::Opl2 chip;
-  int64_t wav_samples;
+  OplTimeline wav_chip;  // the chip, and the samples written so far
 
   std::vector<uint8_t> vgm_data;
   int64_t vgm_samples;
@@ -145,7 +145,7 @@ void CloseOutput(OutputId id) {
 
 // floor(t * rate / 1 s), without overflow for any run length.
 int64_t UnitsAt(pc::EmuTime t, int64_t rate) {
-  return t / pc::kPsPerSecond * rate + t % pc::kPsPerSecond * rate / pc::kPsPerSecond;
+  return SampleAtTime(t, rate);
 }
 
 int64_t MsAt(pc::EmuTime t) {
@@ -188,25 +188,24 @@ bool WriteWavHeader(uint32_t data_bytes) {
 void RenderWavTo(int64_t sample) {
   int16_t samples[kRenderChunkSamples];
   uint8_t bytes[kRenderChunkSamples * 2];
-  while (File(kWav) && g_capture.wav_samples < sample) {
-    int64_t left = sample - g_capture.wav_samples;
+  while (File(kWav) && g_capture.wav_chip.rendered_samples < sample) {
+    int64_t left = sample - g_capture.wav_chip.rendered_samples;
     size_t n = left < static_cast<int64_t>(kRenderChunkSamples) ? static_cast<size_t>(left)
                                                                 : kRenderChunkSamples;
-    if (static_cast<uint64_t>(g_capture.wav_samples + static_cast<int64_t>(n)) * 2 >
+    if (static_cast<uint64_t>(g_capture.wav_chip.rendered_samples + static_cast<int64_t>(n)) * 2 >
         kWavMaxDataBytes) {
       LoseOutput(kWav, "longer than a WAV file can hold");
       return;
     }
-    opl::Generate(g_capture.chip, samples, n);
+    n = OplTimelineRender(g_capture.wav_chip, sample, samples, n);
     for (size_t i = 0; i < n; ++i) PutU16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
     if (!Put(kWav, bytes, 2 * n)) return;
-    g_capture.wav_samples += static_cast<int64_t>(n);
   }
 }
 
 void FinishWav() {
   RenderWavTo(UnitsAt(pc::Now(), opl::kOplRateHz));
-  if (File(kWav)) WriteWavHeader(static_cast<uint32_t>(g_capture.wav_samples * 2));
+  if (File(kWav)) WriteWavHeader(static_cast<uint32_t>(g_capture.wav_chip.rendered_samples * 2));
 }
 
 // ---- VGM
@@ -317,7 +316,7 @@ void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
   if (!g_capture.active || reinterpret_cast<uintptr_t>(context) != g_capture.generation) return;
   if (File(kWav)) {
     RenderWavTo(UnitsAt(time, opl::kOplRateHz));
-    opl::WriteRegister(g_capture.chip, reg, value);
+    OplTimelineWrite(g_capture.wav_chip, reg, value);
   }
   if (File(kLog)) {
     char line[40];
@@ -401,7 +400,7 @@ bool StartCapture(const CaptureOptions& options) {
             CreateNew(kVgm, options.vgm_path) && CreateNew(kDro, options.dro_path);
   for (int& code : g_capture.dro_code_of_register) code = -1;
   if (ok && File(kWav)) {
-    opl::Reset(g_capture.chip);
+    OplTimelineReset(g_capture.wav_chip);
     ok = WriteWavHeader(0);  // said and removed when it fails
   }
   if (ok && !pc::AddOplListener(OnOplWrite, reinterpret_cast<void*>(generation))) {
