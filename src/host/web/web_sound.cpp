@@ -21,9 +21,11 @@ constexpr int kBlockMs = 50;
 // moves against the picture by as much; the waveform stays whole). This
 // follows the audio device's own crystal, and takes back what a stall of
 // the audio thread has piled up.
-constexpr double kLevelToleranceMs = 3;
-constexpr pc::EmuTime kLeadStep_ps = pc::kPsPerSecond / 4000;  // 0.25 ms
-constexpr pc::EmuTime kLargestLead_ps = pc::kPsPerSecond / 20;
+constexpr double kLevelToleranceMs = 1.5;
+constexpr double kLevelGain = 0.25;
+constexpr pc::EmuTime kLeadStep_ps = pc::kPsPerSecond / 500;  // 2 ms
+constexpr pc::EmuTime kFirstLead_ps = pc::kPsPerSecond * 3 / 100;
+constexpr pc::EmuTime kLargestLead_ps = pc::kPsPerSecond * 6 / 100;
 constexpr pc::EmuTime kSmallestLead_ps = pc::kPsPerSecond / 1000;
 // The synthesizer runs ahead of the samples asked for by up to a chunk and
 // the resampler's half width (1.3 + 0.7 ms): the render stops that much short
@@ -75,7 +77,7 @@ bool WebSoundOpen(OplWriteQueue* queue) {
     return false;
   }
   g_sound.sound = std::make_unique<LiveSound>();
-  if (!LiveSoundInit(*g_sound.sound, rate_hz, kLiveSoundLatency_ps)) {
+  if (!LiveSoundInit(*g_sound.sound, rate_hz, kFirstLead_ps)) {
     std::fprintf(stderr, "intro: no sound (output rate %d Hz)\n", rate_hz);
     g_sound.sound.reset();
     return false;
@@ -83,7 +85,7 @@ bool WebSoundOpen(OplWriteQueue* queue) {
   g_sound.queue = queue;
   g_sound.rate_hz = rate_hz;
   g_sound.device_samples = 0;
-  g_sound.largest_lead_ps = g_sound.smallest_lead_ps = kLiveSoundLatency_ps;
+  g_sound.largest_lead_ps = g_sound.smallest_lead_ps = kFirstLead_ps;
   g_sound.playing = true;
   g_sound.block.resize(static_cast<size_t>(rate_hz * kBlockMs / 1000));
   return true;
@@ -93,14 +95,17 @@ void WebSoundStart() {
   if (g_sound.playing) page_audio_start();
 }
 
+// A quarter of the fill's distance from the prebuffer at each report of
+// the output's (about ten a second), at most kLeadStep_ps.
 void SteerLevel() {
   const double level_ms = page_audio_level_ms();
   if (level_ms < 0) return;
+  const double off_ms = level_ms - kWebPrebufferMs;
+  if (off_ms > -kLevelToleranceMs && off_ms < kLevelToleranceMs) return;
+  const auto step = static_cast<pc::EmuTime>(off_ms * kLevelGain * 1e9);
   pc::EmuTime& lead = g_sound.sound->latency_ps;
-  if (level_ms > kWebPrebufferMs + kLevelToleranceMs)
-    lead = std::max(kSmallestLead_ps, lead - kLeadStep_ps);
-  if (level_ms < kWebPrebufferMs - kLevelToleranceMs)
-    lead = std::min(kLargestLead_ps, lead + kLeadStep_ps);
+  lead = std::clamp(lead - std::clamp(step, -kLeadStep_ps, kLeadStep_ps), kSmallestLead_ps,
+                    kLargestLead_ps);
   g_sound.largest_lead_ps = std::max(g_sound.largest_lead_ps, lead);
   g_sound.smallest_lead_ps = std::min(g_sound.smallest_lead_ps, lead);
 }

@@ -14,7 +14,7 @@ namespace host {
 
 // The page's output holds this much before it starts to play: enough to
 // ride over a late wake-up of the page's thread.
-inline constexpr int kWebPrebufferMs = 24;
+inline constexpr int kWebPrebufferMs = 30;
 
 // LiveScreen's open_sound and start_sound.
 bool WebSoundOpen(OplWriteQueue* queue);

@@ -1,10 +1,10 @@
 // The page's sound output: blocks of 16-bit samples arrive through the
 // message port and are played in order. Playing starts once `prebuffer`
 // samples are held (anything more then is dropped: sound that came before
-// the output was ready would only add delay); running dry is an underrun
-// (counted), after which it waits for the prebuffer again; more than twice
-// the prebuffer held is more delay than wanted, and the oldest samples are
-// dropped. The same fifo feeds
+// the output was ready would only add delay); the sender then holds the fill
+// near the prebuffer. Running dry is an underrun (counted), after which it
+// waits to fill again; more than three prebuffers held is more delay than
+// wanted, and the oldest samples are dropped. The same fifo feeds
 // a ScriptProcessorNode where the browser has no AudioWorklet.
 "use strict";
 
@@ -20,6 +20,7 @@ class SampleFifo {
     this.level = 0;
     this.started = false;
     this.playing = false;
+    this.held = false;
     this.underruns = 0;
     this.underrunsAt = [];  // sample count at the first few underruns
     this.dropped = 0;
@@ -35,6 +36,9 @@ class SampleFifo {
   take(message) {
     if (message.reset) {
       this.reset(message.prebuffer);
+    } else if (message.hold !== undefined) {
+      // Held (a hidden tab): silence, and the samples held wait for going on.
+      this.held = message.hold;
     } else if (message.start) {
       this.started = true;
     } else if (message.stop) {
@@ -46,7 +50,7 @@ class SampleFifo {
     } else if (message.samples) {
       this.blocks.push(message.samples);
       this.level += message.samples.length;
-      this.dropDownTo(2 * this.prebuffer);
+      this.dropDownTo(3 * this.prebuffer);
       // How long the newest sample will wait to be played.
       this.levelSum += this.level;
       this.levelCount += 1;
@@ -72,6 +76,10 @@ class SampleFifo {
 
   // Fills `out` (floats) with the next samples, or silence.
   pull(out) {
+    if (this.held) {
+      out.fill(0);
+      return;
+    }
     if (!this.playing && this.started && this.level >= this.prebuffer) {
       this.playing = true;
       this.dropDownTo(this.prebuffer);
