@@ -1,7 +1,9 @@
 // The container and the two encoders, through FFmpeg's libraries.
 #include "host/video/video_encoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -14,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "host/video/picture_pool.h"
 #include "opl2/opl2.h"
 
 namespace host {
@@ -30,9 +33,10 @@ constexpr int64_t kAacBitRate = 160'000;
 // ~40 dB; "faster" keeps a whole run within seconds.
 constexpr const char* kX264Crf = "16";
 constexpr const char* kX264Preset = "faster";
-// FFV1 version 3 codes its frame in slices, one thread each.
-constexpr int kFfv1Version = 3;
-constexpr int kFfv1Slices = 16;
+// FFV1 version 1, every frame a key frame: the cheapest to code, and the
+// frames are coded side by side (picture_pool.h).
+constexpr int kFfv1Version = 1;
+constexpr unsigned kMaxPictureWorkers = 16;
 
 struct Encoder {
   VideoKind kind = VideoKind::kNone;
@@ -44,6 +48,9 @@ struct Encoder {
   AVFrame* picture = nullptr;
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
+  // Lossless: the last picture. One shown again (the end hold, a frame the
+  // program did not change) is the same packet again, not a second encoding.
+  std::vector<uint32_t> last_rgb;
   SwsContext* to_yuv = nullptr;
   int width = 0;
   int height = 0;
@@ -51,7 +58,6 @@ struct Encoder {
   int64_t samples = 0;           // handed to the sound encoder
   int sound_piece = 0;           // samples a sound frame holds
   std::vector<int16_t> pending;  // samples short of a whole sound frame
-  bool header_written = false;
 };
 Encoder g_encoder;
 
@@ -100,10 +106,10 @@ bool OpenCodec(AVCodecContext* codec, AVDictionary** options, AVStream* stream,
                std::string* cause) {
   if (g_encoder.format->oformat->flags & AVFMT_GLOBALHEADER)
     codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // Named before the open: a failed open forgets its codec.
+  const std::string name = codec->codec->name;
   int r = avcodec_open2(codec, nullptr, options);
-  if (r < 0)
-    return Fail(cause,
-                std::string("cannot open the ") + codec->codec->name + " encoder: " + ErrorText(r));
+  if (r < 0) return Fail(cause, "cannot open the " + name + " encoder: " + ErrorText(r));
   r = avcodec_parameters_from_context(stream->codecpar, codec);
   if (r < 0) return Fail(cause, ErrorText(r));
   return true;
@@ -122,14 +128,12 @@ bool OpenPicture(std::string* cause) {
   av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den,
             int64_t{kDisplayAspectWidth} * g_encoder.height,
             int64_t{kDisplayAspectHeight} * g_encoder.width, INT32_MAX);
-  c->thread_count = 0;  // as many as the machine has
+  c->thread_count = lossless ? 1 : 0;  // x264: as many threads as the machine has
   AVDictionary* options = nullptr;
   if (lossless) {
     c->pix_fmt = AV_PIX_FMT_0RGB32;  // the 0x00RRGGBB words as they are
     c->gop_size = 1;
     c->level = kFfv1Version;
-    c->thread_type = FF_THREAD_SLICE;
-    av_dict_set_int(&options, "slices", kFfv1Slices, 0);
   } else {
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->color_range = AVCOL_RANGE_MPEG;
@@ -154,6 +158,10 @@ bool OpenPicture(std::string* cause) {
   const bool ok = OpenCodec(c, &options, s, cause);
   av_dict_free(&options);
   if (!ok) return false;
+  if (lossless) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return PicturePoolOpen(*c, static_cast<int>(std::min(cores, kMaxPictureWorkers)), cause);
+  }
 
   g_encoder.picture = av_frame_alloc();
   if (!g_encoder.picture) return Fail(cause, "out of memory");
@@ -223,6 +231,48 @@ bool EncodeSound(const int16_t* in, int count, std::string* cause) {
   return Encode(g_encoder.sound_codec, g_encoder.sound_stream, f, cause);
 }
 
+// The pool's next packet into the file: 1 when written, 0 when none is
+// ready (or pending), -1 on a failure (*cause).
+int WriteNextPooled(bool wait, std::string* cause) {
+  const int r = PicturePoolCollect(g_encoder.packet, wait);
+  if (r == 0) return 0;
+  if (r < 0) {
+    Fail(cause, "the encoder failed: " + ErrorText(r));
+    return -1;
+  }
+  AVPacket* p = g_encoder.packet;
+  av_packet_rescale_ts(p, g_encoder.picture_codec->time_base, g_encoder.picture_stream->time_base);
+  p->stream_index = g_encoder.picture_stream->index;
+  const int w = av_interleaved_write_frame(g_encoder.format, p);
+  if (w < 0) {
+    Fail(cause, ErrorText(w));
+    return -1;
+  }
+  return 1;
+}
+
+// Every packet that is ready; with `wait`, every one still to come.
+bool WritePooledPictures(bool wait, std::string* cause) {
+  int r;
+  while ((r = WriteNextPooled(wait, cause)) > 0) {
+  }
+  return r == 0;
+}
+
+bool AddPooledPicture(const uint32_t* rgb, std::string* cause) {
+  const size_t pixels =
+      static_cast<size_t>(g_encoder.width) * static_cast<size_t>(g_encoder.height);
+  const bool repeat =
+      g_encoder.pictures > 0 && std::equal(rgb, rgb + pixels, g_encoder.last_rgb.begin());
+  if (!repeat) g_encoder.last_rgb.assign(rgb, rgb + pixels);
+  // The oldest picture out first when every slot is taken.
+  while (PicturePoolFull())
+    if (WriteNextPooled(true, cause) < 0) return false;
+  PicturePoolSubmit(rgb, repeat);
+  ++g_encoder.pictures;
+  return WritePooledPictures(false, cause);
+}
+
 }  // namespace
 
 int VideoSoundRateHz(VideoKind kind) {
@@ -248,6 +298,7 @@ bool VideoEncoderOpen(const VideoEncoderSetup& setup, std::string* cause) {
     g_encoder.packet = av_packet_alloc();
     if (!g_encoder.packet) ok = Fail(cause, "out of memory");
   }
+
   if (ok) {
     r = avio_open(&g_encoder.format->pb, setup.path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) ok = Fail(cause, ErrorText(r));
@@ -263,11 +314,11 @@ bool VideoEncoderOpen(const VideoEncoderSetup& setup, std::string* cause) {
     VideoEncoderAbandon();
     return false;
   }
-  g_encoder.header_written = true;
   return true;
 }
 
 bool VideoEncoderAddPicture(const uint32_t* rgb, std::string* cause) {
+  if (g_encoder.kind == VideoKind::kLossless) return AddPooledPicture(rgb, cause);
   AVFrame* f = g_encoder.picture;
   if (av_frame_make_writable(f) < 0) return Fail(cause, "out of memory");
   const size_t row_bytes = static_cast<size_t>(g_encoder.width) * sizeof *rgb;
@@ -312,7 +363,10 @@ bool VideoEncoderFinish(std::string* cause) {
     ok = EncodeSound(g_encoder.pending.data(), static_cast<int>(g_encoder.pending.size()), cause);
     g_encoder.pending.clear();
   }
-  ok = ok && Encode(g_encoder.picture_codec, g_encoder.picture_stream, nullptr, cause) &&
+  ok = ok &&
+       (g_encoder.kind == VideoKind::kLossless
+            ? WritePooledPictures(true, cause)
+            : Encode(g_encoder.picture_codec, g_encoder.picture_stream, nullptr, cause)) &&
        Encode(g_encoder.sound_codec, g_encoder.sound_stream, nullptr, cause);
   if (ok) {
     const int r = av_write_trailer(g_encoder.format);
@@ -334,6 +388,7 @@ void VideoEncoderAbandon() {
   av_frame_free(&g_encoder.picture);
   av_frame_free(&g_encoder.sound);
   av_packet_free(&g_encoder.packet);
+  PicturePoolClose();
   sws_freeContext(g_encoder.to_yuv);
   g_encoder = Encoder{};
 }
