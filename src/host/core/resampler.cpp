@@ -10,14 +10,14 @@ namespace {
 
 constexpr int kMinRateHz = 4'000;
 constexpr int kMaxRateHz = 384'000;
-constexpr double kKaiserBeta = 9.0;  // about 90 dB of stopband rejection
+constexpr double kKaiserBeta = 13.5;  // about 131 dB of stopband rejection
 constexpr double kPi = 3.14159265358979323846;
 
 // Modified Bessel function of the first kind, order 0, by its power series.
 double BesselI0(double x) {
   double sum = 1.0;
   double term = 1.0;
-  for (int k = 1; k < 50; ++k) {
+  for (int k = 1; k < 80; ++k) {
     term *= (x / (2.0 * k)) * (x / (2.0 * k));
     sum += term;
     if (term < sum * 1e-17) break;
@@ -32,28 +32,81 @@ double TransitionWidth() {
   return (stopband_db - 8.0) / (2.285 * 2.0 * kPi * (kResamplerTaps - 1));
 }
 
+// The kernel for an output `position` (0..1) of an input sample past the
+// first tap's centre, normalised to unit gain at DC so that a steady level
+// never ripples.
+void KernelAt(double cutoff, double position, double* taps) {
+  const double half_width = kResamplerTaps / 2.0;
+  const double window_norm = BesselI0(kKaiserBeta);
+  double sum = 0.0;
+  for (int j = 0; j < kResamplerTaps; ++j) {
+    // Distance from the output instant to input sample j of the window.
+    const double x = (j - (half_width - 1.0)) - position;
+    const double t = x / half_width;
+    const double window =
+        t * t < 1.0 ? BesselI0(kKaiserBeta * std::sqrt(1.0 - t * t)) / window_norm : 0.0;
+    const double arg = 2.0 * kPi * cutoff * x;
+    const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
+    taps[j] = 2.0 * cutoff * sinc * window;
+    sum += taps[j];
+  }
+  for (int j = 0; j < kResamplerTaps; ++j) taps[j] /= sum;
+}
+
+// Each tabulated position with the parabola through it, the point halfway to
+// the next and the next.
 void BuildKernel(Resampler& r) {
   const double nyquist = 0.5 * std::min(r.input_rate_hz, r.output_rate_hz) / r.input_rate_hz;
   const double cutoff = nyquist - 0.5 * TransitionWidth();
-  const double half_width = kResamplerTaps / 2.0;
-  const double window_norm = BesselI0(kKaiserBeta);
-  for (int phase = 0; phase <= kResamplerPhases; ++phase) {
-    double sum = 0.0;
-    double taps[kResamplerTaps];
+  double at[kResamplerTaps];
+  double halfway[kResamplerTaps];
+  double next[kResamplerTaps];
+  KernelAt(cutoff, 0.0, next);
+  for (int phase = 0; phase < kResamplerPhases; ++phase) {
+    std::copy_n(next, kResamplerTaps, at);
+    KernelAt(cutoff, (phase + 0.5) / kResamplerPhases, halfway);
+    KernelAt(cutoff, (phase + 1.0) / kResamplerPhases, next);
+    ResamplerKernelPhase& k = r.kernel[phase];
     for (int j = 0; j < kResamplerTaps; ++j) {
-      // Distance from the output instant to input sample j of the window.
-      const double x = (j - (half_width - 1.0)) - static_cast<double>(phase) / kResamplerPhases;
-      const double t = x / half_width;
-      const double window =
-          t * t < 1.0 ? BesselI0(kKaiserBeta * std::sqrt(1.0 - t * t)) / window_norm : 0.0;
-      const double arg = 2.0 * kPi * cutoff * x;
-      const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
-      taps[j] = 2.0 * cutoff * sinc * window;
-      sum += taps[j];
+      const double curvature = 2.0 * (next[j] - 2.0 * halfway[j] + at[j]);
+      k.value[j] = static_cast<float>(at[j]);
+      k.slope[j] = static_cast<float>(next[j] - at[j] - curvature);
+      k.curvature[j] = static_cast<float>(curvature);
     }
-    // Unit gain at DC at every position, so a steady level never ripples.
-    for (int j = 0; j < kResamplerTaps; ++j) r.kernel[phase][j] = static_cast<float>(taps[j] / sum);
   }
+}
+
+// Four lanes of floats: plain vector arithmetic the compiler maps to the
+// processor's SIMD registers (or to scalars where it has none).
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+float Sum4(Float4 v) {
+  return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+// The three weighed sums of one output, then the parabola at `blend`.
+float Convolve(const float* x, const ResamplerKernelPhase& k, float blend) {
+  Float4 value_a = {}, value_b = {}, slope_a = {}, slope_b = {}, curve_a = {}, curve_b = {};
+  for (int j = 0; j < kResamplerTaps; j += 8) {
+    const Float4 xa = Load4(x + j);
+    const Float4 xb = Load4(x + j + 4);
+    value_a += xa * Load4(k.value + j);
+    value_b += xb * Load4(k.value + j + 4);
+    slope_a += xa * Load4(k.slope + j);
+    slope_b += xb * Load4(k.slope + j + 4);
+    curve_a += xa * Load4(k.curvature + j);
+    curve_b += xb * Load4(k.curvature + j + 4);
+  }
+  const float value = Sum4(value_a + value_b);
+  const float slope = Sum4(slope_a + slope_b);
+  const float curvature = Sum4(curve_a + curve_b);
+  return value + blend * (slope + blend * curvature);
 }
 
 }  // namespace
@@ -69,7 +122,7 @@ bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz) {
   BuildKernel(r);
   // Silence before the first sample, so the first output sits on input 0.
   r.buffered = kResamplerTaps / 2 - 1;
-  std::fill_n(r.input, r.buffered, int16_t{0});
+  std::fill_n(r.input, r.buffered, 0.0f);
   r.next_first_tap = 0;
   r.time_remainder = 0;
   return true;
@@ -92,16 +145,7 @@ size_t ResamplerPull(Resampler& r, int16_t* out, size_t count) {
     const uint32_t phase = static_cast<uint32_t>(scaled / r.output_rate_hz);
     const float blend =
         static_cast<float>(scaled % r.output_rate_hz) / static_cast<float>(r.output_rate_hz);
-    const int16_t* x = r.input + r.next_first_tap;
-    const float* k0 = r.kernel[phase];
-    const float* k1 = r.kernel[phase + 1];
-    float y0 = 0.0f;
-    float y1 = 0.0f;
-    for (int j = 0; j < kResamplerTaps; ++j) {
-      y0 += x[j] * k0[j];
-      y1 += x[j] * k1[j];
-    }
-    const float y = y0 + (y1 - y0) * blend;
+    const float y = Convolve(r.input + r.next_first_tap, r.kernel[phase], blend);
     out[written++] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
 
     const uint64_t advanced = static_cast<uint64_t>(r.time_remainder) + r.input_rate_hz;
@@ -110,7 +154,7 @@ size_t ResamplerPull(Resampler& r, int16_t* out, size_t count) {
   }
   // Keep only the input still needed, at the front.
   const size_t consumed = std::min(r.next_first_tap, r.buffered);
-  std::memmove(r.input, r.input + consumed, (r.buffered - consumed) * sizeof(int16_t));
+  std::memmove(r.input, r.input + consumed, (r.buffered - consumed) * sizeof(float));
   r.buffered -= consumed;
   r.next_first_tap -= consumed;
   return written;
