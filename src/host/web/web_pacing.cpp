@@ -20,15 +20,15 @@ EM_JS(bool, page_hidden, (), { return document.hidden; });
 // clang-format on
 
 // Emulated time stands still while the tab is hidden; the music stops where
-// it is and goes on with what it holds.
+// it is and goes on, with what it holds, at the next sound handed over.
 void HoldWhileHidden(pc::EmuTime wall) {
-  WebSoundPause(true);
+  WebSoundHold();
   while (page_hidden()) emscripten_sleep(kHiddenPollMs);
   LiveClockResync(wall);
-  WebSoundPause(false);
 }
 
 void WaitInPage(pc::EmuTime wall) {
+  if (page_hidden()) return HoldWhileHidden(wall);
   WebSoundRenderUntil(wall);
   for (;;) {
     if (page_hidden()) return HoldWhileHidden(wall);

@@ -1,5 +1,6 @@
 // The music on the page's thread: a LiveSound over the write queue, rendered
-// ahead by the sound's latency and posted to the page's audio output.
+// a little ahead of the emulated clock at each wait for a retrace and posted
+// to the page's audio output.
 #include "host/web/web_sound.h"
 
 #include <emscripten.h>
@@ -57,7 +58,7 @@ EM_JS(void, page_audio_post, (const int16_t* samples, int count), {
 });
 EM_JS(double, page_audio_level_ms, (), { return Module.introAudio.takeLevelMs(); });
 EM_JS(void, page_audio_start, (), { Module.introAudio.start(); });
-EM_JS(void, page_audio_pause, (bool paused), { Module.introAudio.pause(paused); });
+EM_JS(void, page_audio_hold, (), { Module.introAudio.pause(true); });
 EM_JS(void, page_audio_stop, (), { Module.introAudio.stop(); });
 EM_JS(char*, page_audio_figures, (double ahead_ms), {
   const text = Module.introAudio ? Module.introAudio.figures(ahead_ms) : "";
@@ -129,8 +130,8 @@ void WebSoundRenderUntil(pc::EmuTime until) {
   }
 }
 
-void WebSoundPause(bool paused) {
-  if (g_sound.playing) page_audio_pause(paused);
+void WebSoundHold() {
+  if (g_sound.playing) page_audio_hold();
 }
 
 void WebSoundClose() {

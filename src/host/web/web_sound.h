@@ -22,8 +22,9 @@ void WebSoundStart();
 // Renders the music up to emulated time `until` plus the sound's latency
 // (every write due by then is in the queue) and hands it to the output.
 void WebSoundRenderUntil(pc::EmuTime until);
-// A hidden tab: the output stops where it is and goes on from there.
-void WebSoundPause(bool paused);
+// A hidden tab: the output stops where it is; the next render goes on
+// from there.
+void WebSoundHold();
 // Silences the output at once; the page's audio stays for the next run.
 void WebSoundClose();
 void WebSoundWriteFigures(std::FILE* file);
