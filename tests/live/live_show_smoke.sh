@@ -1,27 +1,47 @@
 #!/usr/bin/env bash
 # The live show in a window on a virtual X display, with SDL's dummy audio
 # driver: the window opens, the show reaches the lens scene, Ctrl+F5 saves a
-# screenshot of it that is not blank, Esc ends the lens, a key dismisses the
-# end screen, and the program ends with exit code 0 and its one line of
+# screenshot of it that is not blank, Esc (held down until the end screen is
+# seen, so that a slow machine cannot miss it) ends the lens, a key dismisses
+# the end screen, and the program ends with exit code 0 and its one line of
 # output, with the end screen left in its terminal.
+# With "stalled", the intro is frozen from 1 s to 7 s after its start, as on
+# a loaded machine: Esc goes down before the lens scene has begun.
 # Exit code 77 (skipped) where the X tools are missing.
 set -uo pipefail
-intro="$1"
-for tool in xvfb-run xdotool identify script; do
+intro="$(realpath "$1")"
+stalled="${2:-}"
+helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
+for tool in xvfb-run xdotool identify import compare script; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
+run="$intro"
+if [ "$stalled" = stalled ]; then
+  run="$work/stalled-intro"
+  cat >"$run" <<STALLED
+#!/usr/bin/env bash
+"$intro" "\$@" &
+child=\$!
+sleep 1; kill -STOP \$child; sleep 6; kill -CONT \$child
+wait \$child
+STALLED
+  chmod +x "$run"
+fi
+
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
-intro="$1"
+intro="$1" run="$2"
+source "$3"
+make_end_screen_reference "$intro" || { echo "no reference end screen"; exit 1; }
 command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
 # A terminal of its own (script's pseudo-terminal) to leave the end screen in.
 export SDL_AUDIODRIVER=dummy INTRO_LIVE_STATS="$PWD/stats.tsv"
-script -qec "'$intro' >stdout.txt 2>stderr.txt" terminal.txt >/dev/null </dev/null &
+script -qec "'$run' >stdout.txt 2>stderr.txt" terminal.txt >/dev/null </dev/null &
 pid=$!
 window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
 [ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
@@ -30,13 +50,17 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 5
 xdotool key --window "$window" ctrl+F5
 sleep 1
-# Held as a person would: the lens scene samples the keyboard once a frame.
+# Held down: the lens scene samples the keyboard once a frame, and a tap can
+# come and go before it first looks. Strips and title slide out, the fades
+# and the end-screen slide take about 3 s; then any key ends the program.
 xdotool keydown --window "$window" Escape
-sleep 0.2
+if ! wait_for_end_screen "$window" 90; then
+  echo "the end screen did not show"
+  xdotool keyup --window "$window" Escape
+  kill "$pid"
+  exit 1
+fi
 xdotool keyup --window "$window" Escape
-# Strips and title slide out, the fades and the end-screen slide take about
-# 3 s; then any key ends the program.
-sleep 4
 for _ in $(seq 60); do
   kill -0 "$pid" 2>/dev/null || break
   xdotool key --window "$window" space 2>/dev/null
@@ -46,7 +70,7 @@ wait "$pid"
 echo "$?" >exit_code.txt
 INSIDE
 chmod +x inside.sh
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro"
+timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro" "$run" "$helpers"
 
 fail() { echo "FAIL: $*"; cat stderr.txt stats.tsv 2>/dev/null; exit 1; }
 [ -f exit_code.txt ] || fail "the run did not finish"
@@ -57,7 +81,7 @@ fail() { echo "FAIL: $*"; cat stderr.txt stats.tsv 2>/dev/null; exit 1; }
 colours="$(identify -format '%k' intro-000.png)"
 [ "$colours" -ge 16 ] || fail "screenshot of the lens scene has $colours colours"
 grep -q $'\e\[0;30;47m   Thanks for watching!' terminal.txt || fail "no end screen in the terminal"
-leftovers="$(ls | grep -vxE 'inside.sh|stdout.txt|stderr.txt|stats.tsv|exit_code.txt|intro-000.png|terminal.txt')"
+leftovers="$(ls | grep -vxE 'inside.sh|stalled-intro|stdout.txt|stderr.txt|stats.tsv|exit_code.txt|intro-000.png|terminal.txt')"
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 cat stats.tsv
 echo "ok: $colours colours in the lens screenshot"

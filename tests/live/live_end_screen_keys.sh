@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# At the end screen in the window the host's own keys keep their meaning and
+# a modifier alone does nothing: Shift, Alt+Enter (full screen, and back)
+# and Ctrl+F5 (a screenshot) leave the program running, and then a key ends
+# it with exit code 0; Ctrl+C and Ctrl+Break are a break, exit code 255.
+# Exit code 77 (skipped) where the X tools are missing.
+set -uo pipefail
+intro="$(realpath "$1")"
+helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
+for tool in xvfb-run xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+cat >inside.sh <<'INSIDE'
+#!/usr/bin/env bash
+set -u
+intro="$1"
+source "$2"
+make_end_screen_reference "$intro" || { echo "FAIL: no reference end screen"; exit 1; }
+command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+export SDL_AUDIODRIVER=dummy
+
+# Each case: the keys pressed one after another at the end screen (the
+# program must still run after each), the key that ends it, the exit code.
+cases=(
+  "shift alt+Return alt+Return ctrl+F5 Control_R|space|0"
+  "|ctrl+c|255"
+  "|ctrl+Pause|255"
+)
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+status=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r keys last code <<<"$c"
+  fail() { echo "FAIL ($keys $last): $*"; status=1; case_ok=0; }
+  case_ok=1
+  rm -f intro-*.png
+  "$intro" --esc-after-frames 1 >stdout.txt 2>stderr.txt &
+  pid=$!
+  window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  if ! wait_for_end_screen "$window" 60; then
+    fail "the end screen did not show"; kill "$pid"; wait "$pid"; continue
+  fi
+  windowed="$(geometry "$window")" fullscreen=0
+  for key in $keys; do
+    xdotool key --window "$window" "$key"
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || { fail "ended after $key"; break; }
+    if [ "$key" = alt+Return ]; then
+      fullscreen=$((1 - fullscreen))
+      now="$(geometry "$window")"
+      if { [ $fullscreen = 1 ] && [ "$now" = "$windowed" ]; } ||
+         { [ $fullscreen = 0 ] && [ "$now" != "$windowed" ]; }; then
+        fail "Alt+Enter left the window at $now (windowed: $windowed)"
+      fi
+    fi
+  done
+  case "$keys" in
+    *ctrl+F5*) [ -f intro-000.png ] || fail "no screenshot" ;;
+  esac
+  kill -0 "$pid" 2>/dev/null && xdotool key --window "$window" "$last"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "still running after $last"; kill "$pid"
+  fi
+  wait "$pid"
+  got=$?
+  [ "$got" = "$code" ] || fail "exit code $got, not $code"
+  [ "$case_ok" = 1 ] && echo "ok ($keys $last): exit code $got"
+done
+exit $status
+INSIDE
+chmod +x inside.sh
+timeout 170 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro" "$helpers"

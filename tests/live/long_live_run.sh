@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A long live run in a window on a virtual X display, for its figures: the
+# show with Esc pressed at SECONDS of emulated time (default 210), the end
+# screen dismissed once it shows, and INTRO_LIVE_STATS's figures printed.
+# The sound goes to a PulseAudio null sink, a device that keeps to the wall
+# clock, where pulseaudio is installed (SDL's dummy driver paces itself by
+# sleeping, and falls behind the wall clock by some per cent); else to the
+# dummy driver. Not part of the test run: it takes as long as the show.
+#   tests/live/long_live_run.sh build/src/host/intro [SECONDS] [WIDTHxHEIGHT]
+# The window is 960x720 unless a size is given (then full screen on a
+# display of that size).
+set -uo pipefail
+intro="$(realpath "$1")"
+esc_at="${2:-210}"
+size="${3:-}"
+helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
+for tool in xvfb-run xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "no $tool"; exit 1; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+screen="${size:-1280x1024}"
+
+cat >inside.sh <<'INSIDE'
+#!/usr/bin/env bash
+set -u
+intro="$1" esc_at="$2" size="$3"
+source "$4"
+make_end_screen_reference "$intro" || { echo "no reference end screen"; exit 1; }
+command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+export SDL_AUDIODRIVER=dummy INTRO_LIVE_STATS="$PWD/stats.tsv"
+if command -v pulseaudio >/dev/null; then
+  export XDG_RUNTIME_DIR="$PWD/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --log-target=file:"$PWD/pulse.log" \
+    --load="module-null-sink sink_name=null rate=48000" \
+    --load="module-native-protocol-unix" &
+  pulse=$!
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+  SDL_AUDIODRIVER=pulseaudio
+fi
+echo "audio driver: $SDL_AUDIODRIVER"
+"$intro" --esc-at "$esc_at" >stdout.txt 2>stderr.txt &
+pid=$!
+window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
+[ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
+if [ -n "$size" ]; then
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --window "$window" alt+Return
+fi
+sleep "$esc_at"
+wait_for_end_screen "$window" 60 || echo "the end screen did not show"
+while kill -0 "$pid" 2>/dev/null; do xdotool key --window "$window" space; sleep 0.5; done
+wait "$pid"
+echo "exit code $?"
+[ -n "${pulse:-}" ] && kill "$pulse"
+cat stderr.txt stats.tsv
+INSIDE
+chmod +x inside.sh
+timeout $((esc_at + 120)) xvfb-run -a -s "-screen 0 ${screen}x24" ./inside.sh "$intro" "$esc_at" "$size" "$helpers"
