@@ -76,37 +76,49 @@ void BuildKernel(Resampler& r) {
   }
 }
 
-// Four lanes of floats: plain vector arithmetic the compiler maps to the
-// processor's SIMD registers (or to scalars where it has none).
-typedef float Float4 __attribute__((vector_size(16)));
+// Eight lanes of floats: plain vector arithmetic the compiler maps to the
+// processor's SIMD registers (or to scalars where it has none). Every build
+// adds in the same order, so the output does not depend on the processor.
+typedef float Float8 __attribute__((vector_size(32)));
 
-Float4 Load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-float Sum4(Float4 v) {
-  return (v[0] + v[1]) + (v[2] + v[3]);
-}
-
-// The three weighed sums of one output, then the parabola at `blend`.
+// The three weighed sums of one output, then the parabola at `blend`. On
+// x86-64 a second copy for AVX2 is picked at load time where the processor
+// has it; everything it calls is inside it, so that no vector crosses a call.
+// (Not under ThreadSanitizer: the picking runs before the sanitizer has
+// started, and its instrumented code crashes there.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 float Convolve(const float* x, const ResamplerKernelPhase& k, float blend) {
-  Float4 value_a = {}, value_b = {}, slope_a = {}, slope_b = {}, curve_a = {}, curve_b = {};
-  for (int j = 0; j < kResamplerTaps; j += 8) {
-    const Float4 xa = Load4(x + j);
-    const Float4 xb = Load4(x + j + 4);
-    value_a += xa * Load4(k.value + j);
-    value_b += xb * Load4(k.value + j + 4);
-    slope_a += xa * Load4(k.slope + j);
-    slope_b += xb * Load4(k.slope + j + 4);
-    curve_a += xa * Load4(k.curvature + j);
-    curve_b += xb * Load4(k.curvature + j + 4);
+  // Two sums of each kind, so that the additions do not wait on each other.
+  Float8 value_a = {}, value_b = {}, slope_a = {}, slope_b = {}, curve_a = {}, curve_b = {};
+  for (int j = 0; j < kResamplerTaps; j += 16) {
+    Float8 xa, xb, t;
+    std::memcpy(&xa, x + j, sizeof xa);
+    std::memcpy(&xb, x + j + 8, sizeof xb);
+    std::memcpy(&t, k.value + j, sizeof t);
+    value_a += xa * t;
+    std::memcpy(&t, k.value + j + 8, sizeof t);
+    value_b += xb * t;
+    std::memcpy(&t, k.slope + j, sizeof t);
+    slope_a += xa * t;
+    std::memcpy(&t, k.slope + j + 8, sizeof t);
+    slope_b += xb * t;
+    std::memcpy(&t, k.curvature + j, sizeof t);
+    curve_a += xa * t;
+    std::memcpy(&t, k.curvature + j + 8, sizeof t);
+    curve_b += xb * t;
   }
-  const float value = Sum4(value_a + value_b);
-  const float slope = Sum4(slope_a + slope_b);
-  const float curvature = Sum4(curve_a + curve_b);
-  return value + blend * (slope + blend * curvature);
+  const Float8 v = value_a + value_b;
+  const Float8 s = slope_a + slope_b;
+  const Float8 c = curve_a + curve_b;
+  float sums[3] = {0.0f, 0.0f, 0.0f};
+  for (int lane = 0; lane < 8; ++lane) {
+    sums[0] += v[lane];
+    sums[1] += s[lane];
+    sums[2] += c[lane];
+  }
+  return sums[0] + blend * (sums[1] + blend * sums[2]);
 }
 
 }  // namespace
@@ -139,18 +151,24 @@ size_t ResamplerPush(Resampler& r, const int16_t* in, size_t count) {
 size_t ResamplerPull(Resampler& r, int16_t* out, size_t count) {
   if (r.input_rate_hz == 0) return 0;
   size_t written = 0;
+  // Each output moves on by whole + fraction / output_rate_hz input samples.
+  const uint32_t whole = r.input_rate_hz / r.output_rate_hz;
+  const uint32_t fraction = r.input_rate_hz % r.output_rate_hz;
+  const double phases_per_remainder = static_cast<double>(kResamplerPhases) / r.output_rate_hz;
   while (written < count && r.next_first_tap + kResamplerTaps <= r.buffered) {
-    // Position between two tabulated kernels, exact in 64 bits.
-    const uint64_t scaled = static_cast<uint64_t>(r.time_remainder) * kResamplerPhases;
-    const uint32_t phase = static_cast<uint32_t>(scaled / r.output_rate_hz);
-    const float blend =
-        static_cast<float>(scaled % r.output_rate_hz) / static_cast<float>(r.output_rate_hz);
+    // Position between two tabulated kernels.
+    const double position = r.time_remainder * phases_per_remainder;
+    const int phase = static_cast<int>(position);
+    const float blend = static_cast<float>(position - phase);
     const float y = Convolve(r.input + r.next_first_tap, r.kernel[phase], blend);
     out[written++] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
 
-    const uint64_t advanced = static_cast<uint64_t>(r.time_remainder) + r.input_rate_hz;
-    r.next_first_tap += advanced / r.output_rate_hz;
-    r.time_remainder = static_cast<uint32_t>(advanced % r.output_rate_hz);
+    r.next_first_tap += whole;
+    r.time_remainder += fraction;
+    if (r.time_remainder >= r.output_rate_hz) {
+      r.time_remainder -= r.output_rate_hz;
+      ++r.next_first_tap;
+    }
   }
   // Keep only the input still needed, at the front.
   const size_t consumed = std::min(r.next_first_tap, r.buffered);
