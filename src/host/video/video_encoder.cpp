@@ -29,9 +29,11 @@ constexpr int kDisplayAspectHeight = 3;
 // PCM has no frame of its own: the sound goes out in pieces of this size.
 constexpr int kPcmPacketSamples = 2'048;
 constexpr int64_t kAacBitRate = 160'000;
-// Flat pictures with sharp pixel edges: a low CRF keeps the edges within
-// ~40 dB; "faster" keeps a whole run within seconds.
-constexpr const char* kX264Crf = "16";
+// Flat pictures with sharp pixel edges, 5 pixels wide: the 2×2 chroma
+// blocks of 4:2:0 straddle every other edge, which alone keeps the picture
+// near 41 dB; CRF 12 adds little loss to that, and "faster" keeps a whole
+// run within seconds.
+constexpr const char* kX264Crf = "12";
 constexpr const char* kX264Preset = "faster";
 // FFV1 version 1, every frame a key frame: the cheapest to code, and the
 // frames are coded side by side (picture_pool.h).
@@ -48,8 +50,8 @@ struct Encoder {
   AVFrame* picture = nullptr;
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
-  // Lossless: the last picture. One shown again (the end hold, a frame the
-  // program did not change) is the same packet again, not a second encoding.
+  // The last picture. One shown again (the end hold, a frame the program
+  // did not change) costs no second encoding (lossless) or conversion.
   std::vector<uint32_t> last_rgb;
   SwsContext* to_yuv = nullptr;
   int width = 0;
@@ -171,11 +173,12 @@ bool OpenPicture(std::string* cause) {
   g_encoder.picture->sample_aspect_ratio = c->sample_aspect_ratio;
   if (av_frame_get_buffer(g_encoder.picture, 0) < 0) return Fail(cause, "out of memory");
   if (!lossless) {
-    g_encoder.to_yuv = sws_getContext(c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height,
-                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
-                                      nullptr, nullptr);
+    g_encoder.to_yuv =
+        sws_getContext(c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height,
+                       AV_PIX_FMT_YUV420P, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!g_encoder.to_yuv) return Fail(cause, "cannot set up the colour conversion");
-    // Studio range, BT.709 weights, from full-range RGB.
+    // Studio range, BT.709 weights, from full-range RGB; each chroma sample
+    // taken from one pixel, not blended across a pixel edge.
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(g_encoder.to_yuv, coefficients, 1, coefficients, 0, 0, 1 << 16,
                              1 << 16);
@@ -319,17 +322,17 @@ bool VideoEncoderOpen(const VideoEncoderSetup& setup, std::string* cause) {
 
 bool VideoEncoderAddPicture(const uint32_t* rgb, std::string* cause) {
   if (g_encoder.kind == VideoKind::kLossless) return AddPooledPicture(rgb, cause);
+  // x264 copies what it is handed, so the frame still holds the last
+  // picture: one shown again needs no second conversion.
+  const size_t pixels =
+      static_cast<size_t>(g_encoder.width) * static_cast<size_t>(g_encoder.height);
   AVFrame* f = g_encoder.picture;
   if (av_frame_make_writable(f) < 0) return Fail(cause, "out of memory");
-  const size_t row_bytes = static_cast<size_t>(g_encoder.width) * sizeof *rgb;
-  if (g_encoder.to_yuv) {
+  if (g_encoder.pictures == 0 || !std::equal(rgb, rgb + pixels, g_encoder.last_rgb.begin())) {
+    g_encoder.last_rgb.assign(rgb, rgb + pixels);
     const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(rgb)};
-    const int strides[1] = {static_cast<int>(row_bytes)};
+    const int strides[1] = {static_cast<int>(static_cast<size_t>(g_encoder.width) * sizeof *rgb)};
     sws_scale(g_encoder.to_yuv, planes, strides, 0, g_encoder.height, f->data, f->linesize);
-  } else {
-    for (int y = 0; y < g_encoder.height; ++y)
-      std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0],
-                  rgb + static_cast<size_t>(y) * static_cast<size_t>(g_encoder.width), row_bytes);
   }
   f->pts = g_encoder.pictures++;
   return Encode(g_encoder.picture_codec, g_encoder.picture_stream, f, cause);
