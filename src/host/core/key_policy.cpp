@@ -33,6 +33,7 @@ KeyAction DecideKey(KeyPolicyState& state, const HostKey& key) {
   if (key.alt && (key.hid_usage == kHidEnter || key.hid_usage == kHidKeypadEnter))
     return Hold(state, key, KeyAction::kToggleFullscreen);
   if (key.ctrl && key.hid_usage == kHidF5) return Hold(state, key, KeyAction::kScreenshot);
+  if (key.alt && key.hid_usage == kHidF5) return Hold(state, key, KeyAction::kVideoCapture);
   if (key.ctrl && (key.hid_usage == kHidC || key.hid_usage == kHidPause)) return KeyAction::kBreak;
   if (state.show_ended) {
     // A modifier on its own would end the program before the key it is

@@ -32,6 +32,7 @@ enum class KeyAction {
   kPassToPc,          // make or break code to the emulated keyboard
   kToggleFullscreen,  // Alt+Enter
   kScreenshot,        // Ctrl+F5
+  kVideoCapture,      // Alt+F5: a video of what is shown starts or stops
   kBreak,             // Ctrl+C, Ctrl+Break; closing the window during the show
   kDismiss,           // a key but a modifier alone, or closing the window, at the end screen
   kNothing,

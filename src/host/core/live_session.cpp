@@ -10,6 +10,7 @@
 #include "host/core/live_clock.h"
 #include "host/core/presenter.h"
 #include "host/core/recorder.h"
+#include "host/core/run_tap.h"
 #include "host/core/taps.h"
 #include "host/core/terminal_screen.h"
 #include "intro/intro.h"
@@ -126,10 +127,12 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
 
   // The headless run's taps work live too.
   if (!StartTaps(options)) HostFailure();
-  if (!options.record_dir.empty()) pc::SetFrameSink(OfferAndRecord);
+  pc::SetFrameSink(
+      FrameSinkWithRunTap(options.record_dir.empty() ? PresenterOffer : OfferAndRecord));
   // The last added runs first: silence and close at once at any end.
   if (!pc::AddExitHook(ShutDown)) HostFailure();
   ScheduleEsc(options, /*unattended=*/false);
+  if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture
 
   LiveClockStart();
   screen.start_sound();
@@ -145,7 +148,8 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   std::memcpy(text, pc::TextMemory(), sizeof text);
   const bool text_mode = pc::VideoMode() == pc::kModeText03h;
   ShutDown();
-  const bool outputs_whole = FinishTaps();
+  const bool taps_whole = FinishTaps();
+  const bool outputs_whole = FinishRunTap() && taps_whole;
   if (text_mode) LeaveEndScreenInTerminal(text);
   pc::Terminate(outputs_whole ? kShowEndedExitCode : kHostFailureExitCode);
 }

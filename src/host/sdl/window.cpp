@@ -22,6 +22,7 @@
 #include "host/core/presenter.h"
 #include "host/core/text_screen.h"
 #include "host/sdl/display_loss.h"
+#include "host/video/live_video.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -121,6 +122,9 @@ void Carry(Display& d, KeyAction action, SDL_Scancode code, bool released) {
     case KeyAction::kScreenshot:
       if (SaveScreenshot(*d.shown, d.cursor_visible).empty())
         std::fputs("intro: the screenshot could not be written\n", stderr);
+      break;
+    case KeyAction::kVideoCapture:
+      LiveVideoToggle();
       break;
     case KeyAction::kBreak:
       pc::RequestBreak();
@@ -274,10 +278,15 @@ void DisplayLoop(Display& d) {
   while (!g_window.quit.load() && !g_window.display_lost.load()) {
     const pc::EmuTime started = LiveWallNow();
     SDL_Event e;
+  bool titled_recording = false;
     while (SDL_PollEvent(&e)) HandleEvent(d, e);
     // With vsync the coming refresh is seen one refresh after the last one
     // (never further off than a refresh: the clock's zero moves once).
     pc::EmuTime refresh_time = started;
+    if (LiveVideoRecording() != titled_recording) {
+      titled_recording = !titled_recording;
+      SDL_SetWindowTitle(d.window, titled_recording ? kRecordingWindowTitle : kWindowTitle);
+    }
     if (g_window.figures.vsync)
       refresh_time = std::clamp(d.last_vblank + d.refresh_ps, started, started + d.refresh_ps);
     if (PresenterTake(refresh_time, d.shown.get())) d.dirty = true;

@@ -10,6 +10,7 @@
 namespace host {
 
 inline constexpr char kWindowTitle[] = "Vitreous";
+inline constexpr char kRecordingWindowTitle[] = "Vitreous (recording)";
 inline constexpr int kWindowWidthPixels = 960;  // mode 13h at 3x, 4:3
 inline constexpr int kWindowHeightPixels = 720;
 

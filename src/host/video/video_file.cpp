@@ -234,6 +234,11 @@ bool VideoFileOpen(const VideoFileRequest& request) {
   }
   FramePictureInit(g_video.picture, request.size.width_pixels, request.size.height_pixels);
   OplTimelineReset(g_video.timeline);
+  if (request.card_registers && request.card_registers_written) {
+    for (int reg = 0; reg < 256; ++reg)
+      if (request.card_registers_written[reg])
+        OplTimelineWrite(g_video.timeline, static_cast<uint8_t>(reg), request.card_registers[reg]);
+  }
   // A capture that starts mid-run begins its timeline where the chip is now:
   // the card's earlier writes were not heard, so it starts from silence.
   g_video.timeline.rendered_samples = SampleAtTime(pc::Now(), opl::kOplRateHz);

@@ -16,6 +16,7 @@
 // nothing, and an existing file is never replaced.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/core/video_request.h"
@@ -38,6 +39,11 @@ struct VideoFileRequest {
   // Called once at the first failure while the file is written, after its
   // one line on stderr and with the file already taken away.
   void (*on_failure)() = nullptr;
+  // A capture that starts mid-run: the card's registers as they stand
+  // (written[r]: register r has been written since the start), so that the
+  // instruments already set up sound. nullptr: the chip at power-on.
+  const uint8_t* card_registers = nullptr;
+  const bool* card_registers_written = nullptr;
 };
 
 // Creates the temporary file and opens the encoders; false with one line on

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/core/output_paths.h"
+#include "host/video/live_video.h"
 #include "host/video/video_file.h"
 #include "pc/machine.h"
 
@@ -25,6 +26,13 @@ void AbandonAtExit() {
 }
 
 bool Start(const Options& options) {
+  const bool live = !options.headless;  // Alt+F5 may capture at any time
+  if (!live && options.video_path.empty()) return true;
+  if (live && !LiveVideoAttach()) return false;
+  if (!pc::AddExitHook(AbandonAtExit)) {
+    std::fputs("intro: no room for another exit hook\n", stderr);
+    return false;
+  }
   if (options.video_path.empty()) return true;
   if (NamesScratchFileHere(options.video_path)) {
     std::fprintf(stderr,
@@ -38,21 +46,15 @@ bool Start(const Options& options) {
   request.kind = VideoKindOfPath(options.video_path);
   request.size = ChooseVideoFrameSize(request.kind, options.video_scale, options.video_size);
   request.on_failure = StopTheRun;
-  if (!VideoFileOpen(request)) return false;
-  if (!pc::AddExitHook(AbandonAtExit)) {
-    std::fputs("intro: no room for another exit hook\n", stderr);
-    VideoFileAbandon();
-    return false;
-  }
-  return true;
+  return VideoFileOpen(request);
 }
 
 bool Finish() {
-  return VideoFileClose(VideoSoundEnd::kLastWrite);
+  return LiveVideoFinish();
 }
 
 }  // namespace
 
-const RunTap kVideoRunTap = {Start, VideoFileAddFrame, Finish, VideoFileAbandon};
+const RunTap kVideoRunTap = {Start, LiveVideoServe, Finish, VideoFileAbandon};
 
 }  // namespace host

@@ -1,6 +1,7 @@
-// --video in the headless run: the video file as a tap of the run, started
-// before the program, fed every frame, completed at its end, and taken away
-// when the run breaks off. Set by the host's main with host::SetRunTap.
+// The video file as a tap of the run: --video in the headless run (started
+// before the program, fed every frame, completed at its end, taken away
+// when the run breaks off), Alt+F5's capture in the window (live_video.h).
+// Set by the host's main with host::SetRunTap.
 #pragma once
 
 #include "host/core/run_tap.h"

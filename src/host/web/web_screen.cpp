@@ -149,8 +149,9 @@ void Carry(KeyAction action, int hid_usage, bool released) {
     case KeyAction::kDismiss:
       g_screen.dismissed = true;
       break;
-    case KeyAction::kScreenshot:  // the browser's own keys
-    case KeyAction::kBreak:       // a break is closing the tab
+    case KeyAction::kScreenshot:    // the browser's own keys
+    case KeyAction::kVideoCapture:  // a video file is the window's
+    case KeyAction::kBreak:         // a break is closing the tab
     case KeyAction::kNothing:
       break;
   }

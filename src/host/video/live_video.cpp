@@ -1,0 +1,107 @@
+// The window's video capture: the request across threads, the file's name,
+// and the card's registers for a start in the middle of the song.
+#include "host/video/live_video.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "host/video/video_file.h"
+
+namespace host {
+namespace {
+
+constexpr int kMaxCaptures = 1'000;  // intro-000.avi .. intro-999.avi
+
+struct LiveVideo {
+  std::atomic<bool> toggle_asked{false};
+  std::atomic<bool> recording{false};
+  bool attached = false;
+  uint8_t registers[256] = {};
+  bool written[256] = {};
+};
+LiveVideo g_live;
+
+void ShadowWrite(void*, pc::EmuTime, uint8_t reg, uint8_t value) {
+  g_live.registers[reg] = value;
+  g_live.written[reg] = true;
+}
+
+void Stopped() {
+  g_live.recording.store(false);
+}
+
+// The first intro-NNN.avi that is not there; empty when all are.
+std::string FreeName() {
+  for (int n = 0; n < kMaxCaptures; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "intro-%03d.avi", n);
+    struct stat st;
+    if (::lstat(name, &st) != 0 && errno == ENOENT) return name;
+  }
+  return {};
+}
+
+void Start() {
+  VideoFileRequest request;
+  request.path = FreeName();
+  if (request.path.empty()) {
+    std::fputs("intro: Alt+F5: intro-000.avi to intro-999.avi are all taken\n", stderr);
+    return;
+  }
+  request.kind = VideoKind::kLossless;
+  request.size = ChooseVideoFrameSize(VideoKind::kLossless, std::nullopt, std::nullopt);
+  request.label = "intro: Alt+F5";
+  request.on_failure = Stopped;  // the show goes on
+  request.card_registers = g_live.registers;
+  request.card_registers_written = g_live.written;
+  if (!VideoFileOpen(request)) return;
+  std::fprintf(stderr, "intro: recording %s\n", request.path.c_str());
+  g_live.recording.store(true);
+}
+
+void Stop() {
+  g_live.recording.store(false);
+  VideoFileClose(VideoSoundEnd::kNow);
+}
+
+}  // namespace
+
+void LiveVideoToggle() {
+  g_live.toggle_asked.store(true);
+}
+
+bool LiveVideoRecording() {
+  return g_live.recording.load();
+}
+
+bool LiveVideoAttach() {
+  if (g_live.attached) return true;
+  if (!pc::AddOplListener(ShadowWrite, nullptr)) {
+    std::fputs("intro: the AdLib card has no room for another listener\n", stderr);
+    return false;
+  }
+  g_live.attached = true;
+  return true;
+}
+
+void LiveVideoServe(const pc::FrameView& frame) {
+  if (g_live.toggle_asked.exchange(false)) {
+    if (VideoFileIsOpen())
+      Stop();
+    else
+      Start();
+  }
+  if (VideoFileIsOpen()) VideoFileAddFrame(frame);
+}
+
+bool LiveVideoFinish() {
+  if (!VideoFileIsOpen()) return true;
+  g_live.recording.store(false);
+  return VideoFileClose(VideoSoundEnd::kLastWrite);
+}
+
+}  // namespace host

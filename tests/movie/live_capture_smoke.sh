@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Alt+F5 in the live window on a virtual X display: the capture starts, the
+# title says so, Alt+F5 again stops it, and intro-000.avi is a whole
+# lossless video with its sound, at the VGA's rate, with no temporary file
+# left. Exit code 77 (skipped) where the X tools or ffprobe are missing.
+set -uo pipefail
+intro="$(realpath "$1")"
+for tool in xvfb-run xdotool ffprobe; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+cat >inside.sh <<'INSIDE'
+#!/usr/bin/env bash
+set -u
+intro="$1"
+command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+export SDL_AUDIODRIVER=dummy
+"$intro" >stdout.txt 2>stderr.txt </dev/null &
+pid=$!
+window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
+[ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 1
+xdotool key --window "$window" alt+F5
+title=""
+for _ in $(seq 50); do
+  title="$(xdotool getwindowname "$window")"
+  [ "$title" = "Vitreous (recording)" ] && break
+  sleep 0.1
+done
+[ "$title" = "Vitreous (recording)" ] || { echo "title while recording: '$title'"; kill "$pid"; exit 1; }
+sleep 2
+xdotool key --window "$window" alt+F5
+for _ in $(seq 100); do
+  title="$(xdotool getwindowname "$window")"
+  [ "$title" = "Vitreous" ] && [ -e intro-000.avi ] && break
+  sleep 0.1
+done
+[ "$title" = "Vitreous" ] || { echo "title after the stop: '$title'"; kill "$pid"; exit 1; }
+kill "$pid"  # a break: the show ends, the finished capture stays
+wait "$pid"
+code=$?
+[ "$code" -eq 255 ] || { echo "exit code $code after the break"; exit 1; }
+INSIDE
+chmod +x inside.sh
+if ! timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro"; then
+  echo "stderr:"; cat stderr.txt 2>/dev/null
+  exit 1
+fi
+fail() { echo "$1"; cat stderr.txt; exit 1; }
+[ -e intro-000.avi ] || fail "no intro-000.avi"
+ls -A | grep -q '\.part$' && fail "a temporary file was left"
+grep -q "intro: recording intro-000.avi" stderr.txt || fail "the start was not said"
+facts="$(ffprobe -v error -show_entries stream=codec_name,r_frame_rate,nb_frames -of csv=p=0 intro-000.avi)"
+echo "$facts" | grep -q '^ffv1,125875/1796,' || fail "video stream: $facts"
+echo "$facts" | grep -q '^pcm_s16le,' || fail "sound stream: $facts"
+frames="$(echo "$facts" | awk -F, '$1=="ffv1"{print $3}')"
+# Two seconds of show at 70 frames a second, and the 211 of the end hold.
+[ "$frames" -ge $((2 * 70 + 211)) ] || fail "only $frames frames"
+# Begun mid-song, the capture still has the instruments the song set up.
+peak="$(ffprobe -v error -f lavfi "amovie=intro-000.avi,astats=metadata=1:reset=0" \
+  -show_entries frame_tags=lavfi.astats.Overall.Peak_level -of csv=p=0 | tail -1)"
+awk -v p="$peak" 'BEGIN { exit !(p > -30) }' || fail "the sound is silent (peak $peak dBFS)"
+echo "captured $frames frames, sound peaking at $peak dBFS"
