@@ -33,9 +33,11 @@ TEST(SamplesToPs, ExactPastTheProductsOverflow) {
   for (const Case& c : cases) EXPECT_EQ(SamplesToPs(c.samples, c.rate_hz), c.ps) << c.samples;
 }
 
-// A device whose crystal runs `ppm` parts per million fast (negative: slow)
-// and whose callbacks come up to `jitter` late, called for `hours`.
+// A device whose first callback comes `start` after the wall clock's zero,
+// whose crystal runs `ppm` parts per million fast (negative: slow) and whose
+// callbacks come up to `jitter` late, called for `hours`.
 struct Device {
+  pc::EmuTime start;
   double ppm;
   pc::EmuTime jitter;
   double hours;
@@ -54,13 +56,11 @@ SimulatedRun Simulate(const Device& device) {
   const auto callbacks = static_cast<int64_t>(device.hours * kCallbacksPerHour);
   const double wall_per_sample_ps =
       static_cast<double>(pc::kPsPerSecond) / kRateHz / (1.0 + device.ppm * 1e-6);
-  const pc::EmuTime start = 5 * kMs;
   for (int64_t i = 0; i < callbacks; ++i) {
     const int64_t samples = i * kBufferSamples;
-    // The device asks for the next buffer when the one before is half gone.
     const auto due = static_cast<pc::EmuTime>(static_cast<double>(samples) * wall_per_sample_ps);
-    DeviceClockFollow(run.clock, start + due + late(random), samples);
-    run.true_behind_end = due - SamplesToPs(samples, kRateHz);
+    DeviceClockFollow(run.clock, device.start + due + late(random), samples);
+    run.true_behind_end = device.start + due - SamplesToPs(samples, kRateHz);
   }
   return run;
 }
@@ -72,10 +72,11 @@ TEST(DeviceClock, FollowsTheDeviceForHours) {
     pc::EmuTime largest_drift_below;
   };
   const Case cases[] = {
-      {"a device on the wall clock", {0, 0, 3}, 1 * kUs},
-      {"callbacks up to 2 ms late", {0, 2 * kMs, 3}, 2 * kMs},
-      {"a crystal 50 ppm slow", {-50, 1 * kMs, 3}, 541 * kMs},
-      {"a crystal 50 ppm fast", {50, 1 * kMs, 3}, 541 * kMs},
+      {"a device on the wall clock", {0, 0, 0, 3}, 1 * kUs},
+      {"callbacks up to 2 ms late", {0, 0, 2 * kMs, 3}, 2 * kMs},
+      {"a crystal 50 ppm slow", {0, -50, 1 * kMs, 3}, 541 * kMs},
+      {"a crystal 50 ppm fast", {0, 50, 1 * kMs, 3}, 541 * kMs},
+      {"a device that starts 1.5 s late", {1500 * kMs, 0, 1 * kMs, 1}, 1502 * kMs},
   };
   for (const Case& c : cases) {
     const SimulatedRun run = Simulate(c.device);
@@ -87,6 +88,16 @@ TEST(DeviceClock, FollowsTheDeviceForHours) {
     EXPECT_LT(error < 0 ? -error : error, c.device.jitter + 1 * kMs) << c.what;
     EXPECT_EQ(DeviceClockLatency(run.clock, 15 * kMs), 15 * kMs - run.clock.behind_ps) << c.what;
   }
+}
+
+// The music keeps to the picture from the device's first buffer on: a
+// stream that starts late moves the writes' samples back by as much at once.
+TEST(DeviceClock, ALateStartIsFollowedFromTheFirstCallback) {
+  DeviceClock clock;
+  ASSERT_TRUE(DeviceClockInit(clock, kRateHz, kBufferSamples));
+  DeviceClockFollow(clock, 1500 * kMs, 0);
+  EXPECT_EQ(clock.behind_ps, 1500 * kMs);
+  EXPECT_EQ(DeviceClockLatency(clock, 15 * kMs), -1485 * kMs);
 }
 
 TEST(DeviceClock, ACallbackLateByMoreThanABufferIsAnUnderrun) {

@@ -12,16 +12,14 @@ bool DeviceClockInit(DeviceClock& clock, int rate_hz, int buffer_samples) {
 }
 
 void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_before) {
+  const pc::EmuTime behind = now - SamplesToPs(samples_before, clock.rate_hz);
   if (clock.callbacks++ == 0) {
-    clock.stream_start = now;
-    clock.last_callback = now;
-    return;
+    clock.behind_ps = behind;
+  } else {
+    if (now - clock.last_callback > 2 * clock.buffer_ps) ++clock.underruns;
+    clock.behind_ps += (behind - clock.behind_ps) / kDriftAveragingCallbacks;
   }
-  if (now - clock.last_callback > 2 * clock.buffer_ps) ++clock.underruns;
   clock.last_callback = now;
-  const pc::EmuTime behind =
-      (now - clock.stream_start) - SamplesToPs(samples_before, clock.rate_hz);
-  clock.behind_ps += (behind - clock.behind_ps) / kDriftAveragingCallbacks;
   const pc::EmuTime drift = clock.behind_ps < 0 ? -clock.behind_ps : clock.behind_ps;
   if (drift > clock.largest_drift_ps) clock.largest_drift_ps = drift;
 }

@@ -19,9 +19,11 @@ struct DeviceClock {
   int rate_hz = 0;
   pc::EmuTime buffer_ps = 0;  // one device buffer
   int64_t callbacks = 0;
-  pc::EmuTime stream_start = 0;   // wall time of the first callback
   pc::EmuTime last_callback = 0;  // wall time of the latest callback
-  pc::EmuTime behind_ps = 0;      // how far the stream lags the wall clock, averaged
+  // How far the stream lags the wall clock, averaged: the device's first
+  // sample belongs to the wall clock's zero, so a device that starts late
+  // is behind by as much from the first callback on.
+  pc::EmuTime behind_ps = 0;
   pc::EmuTime largest_drift_ps = 0;
   // Callbacks that came more than a whole buffer later than the device's
   // pace: the device had run dry and played silence (SDL does not say so).

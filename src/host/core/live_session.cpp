@@ -38,6 +38,7 @@ struct LiveSessionState {
   double cpu_s = 0;
   double lens_cpu_s = 0;
   int64_t lens_retraces = 0;
+  double clock_started_s = -1;  // MonotonicSeconds when the emulated clock started
 };
 LiveSessionState g_session;
 
@@ -86,6 +87,10 @@ void WriteFigures(const char* path) {
       g_session.lens_retraces
           ? 100.0 * g_session.lens_cpu_s / (static_cast<double>(g_session.lens_retraces) * frame_s)
           : 0.0);
+  std::fprintf(f, "startup_clock_ms\t%.1f\n",
+               g_session.clock_started_s >= 0
+                   ? (g_session.clock_started_s - g_session.started_s) * 1e3
+                   : -1.0);
   g_session.screen->write_figures(f, g_session.started_s);
   std::fclose(f);
 }
@@ -135,6 +140,7 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture
 
   LiveClockStart();
+  g_session.clock_started_s = MonotonicSeconds();
   screen.start_sound();
   IntroMain();
 

@@ -20,6 +20,8 @@ struct AudioOutState {
   int buffer_samples = 0;
   int64_t samples = 0;  // given to the device so far
   DeviceClock clock;    // kept by the audio thread
+  double open_started_s = -1;
+  double open_done_s = -1;
 };
 AudioOutState g_audio;
 // Leads the device's messages; the program that opens the device names itself.
@@ -38,6 +40,7 @@ void FillAudio(void*, Uint8* stream, int bytes) {
 }  // namespace
 
 bool AudioOutOpen(OplWriteQueue* queue) {
+  g_audio.open_started_s = MonotonicSeconds();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;
@@ -64,6 +67,7 @@ bool AudioOutOpen(OplWriteQueue* queue) {
   }
   DeviceClockInit(g_audio.clock, have.freq, have.samples);
   g_audio.buffer_samples = have.samples;
+  g_audio.open_done_s = MonotonicSeconds();
   return true;
 }
 
@@ -83,6 +87,8 @@ AudioOutFigures AudioOutGetFigures() {
   if (g_audio.device != 0) SDL_LockAudioDevice(g_audio.device);
   AudioOutFigures f;
   f.open = g_audio.clock.rate_hz != 0;
+  f.open_started_s = g_audio.open_started_s;
+  f.open_done_s = g_audio.open_done_s;
   f.rate_hz = g_audio.clock.rate_hz;
   f.buffer_samples = g_audio.buffer_samples;
   f.callbacks = g_audio.clock.callbacks;

@@ -15,6 +15,8 @@ inline constexpr int kAudioBufferSamples = 480;
 
 struct AudioOutFigures {
   bool open = false;
+  double open_started_s = -1;  // MonotonicSeconds around AudioOutOpen
+  double open_done_s = -1;
   int rate_hz = 0;
   int buffer_samples = 0;
   int64_t callbacks = 0;

@@ -27,9 +27,19 @@ void CloseSoundThenWindow() {
 void WriteSdlFigures(std::FILE* f, double started_s) {
   const AudioOutFigures audio = AudioOutGetFigures();
   const WindowFigures window = WindowGetFigures();
-  std::fprintf(
-      f, "first_frame_ms\t%.1f\n",
-      window.first_frame_wall_s >= 0 ? (window.first_frame_wall_s - started_s) * 1e3 : -1.0);
+  // Start-up: each step's time from the program's start, -1 where it did not happen.
+  const auto since_start_ms = [started_s](double t) {
+    return t >= 0 ? (t - started_s) * 1e3 : -1.0;
+  };
+  std::fprintf(f, "startup_video_ms\t%.1f\n", since_start_ms(window.video_started_s));
+  std::fprintf(f, "startup_window_ms\t%.1f\n", since_start_ms(window.window_created_s));
+  std::fprintf(f, "startup_renderer_ms\t%.1f\n", since_start_ms(window.renderer_ready_s));
+  std::fprintf(f, "startup_window_shown_ms\t%.1f\n", since_start_ms(window.window_shown_s));
+  std::fprintf(f, "startup_sound_from_ms\t%.1f\n", since_start_ms(audio.open_started_s));
+  std::fprintf(f, "startup_sound_ms\t%.1f\n", since_start_ms(audio.open_done_s));
+  std::fprintf(f, "first_frame_ms\t%.1f\n", since_start_ms(window.first_frame_wall_s));
+  // On CLOCK_MONOTONIC, for a launcher that knows when it ran exec.
+  std::fprintf(f, "first_frame_monotonic_s\t%.6f\n", window.first_frame_wall_s);
   std::fprintf(f, "presents\t%lld\n", static_cast<long long>(window.presents));
   std::fprintf(f, "renderer\t%s\nvsync\t%d\nrefresh_hz\t%d\n", window.renderer.c_str(),
                window.vsync ? 1 : 0, window.refresh_hz);

@@ -213,6 +213,7 @@ bool OpenDisplay(Display& d, std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  g_window.figures.video_started_s = MonotonicSeconds();
   // Without a server SDL falls back to drawing nowhere; that is no window.
   const std::string driver = SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && !driver_chosen) {
@@ -226,6 +227,7 @@ bool OpenDisplay(Display& d, std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  g_window.figures.window_created_s = MonotonicSeconds();
   d.renderer =
       SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (d.renderer && OpenGlRunsOnTheCpu()) {
@@ -250,6 +252,7 @@ bool OpenDisplay(Display& d, std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  g_window.figures.renderer_ready_s = MonotonicSeconds();
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(d.renderer, &info) == 0) {
     g_window.figures.renderer = info.name;
@@ -275,18 +278,18 @@ void CloseDisplay(Display& d) {
 }
 
 void DisplayLoop(Display& d) {
+  bool titled_recording = false;
   while (!g_window.quit.load() && !g_window.display_lost.load()) {
     const pc::EmuTime started = LiveWallNow();
     SDL_Event e;
-  bool titled_recording = false;
     while (SDL_PollEvent(&e)) HandleEvent(d, e);
-    // With vsync the coming refresh is seen one refresh after the last one
-    // (never further off than a refresh: the clock's zero moves once).
-    pc::EmuTime refresh_time = started;
     if (LiveVideoRecording() != titled_recording) {
       titled_recording = !titled_recording;
       SDL_SetWindowTitle(d.window, titled_recording ? kRecordingWindowTitle : kWindowTitle);
     }
+    // With vsync the coming refresh is seen one refresh after the last one
+    // (never further off than a refresh: the clock's zero moves once).
+    pc::EmuTime refresh_time = started;
     if (g_window.figures.vsync)
       refresh_time = std::clamp(d.last_vblank + d.refresh_ps, started, started + d.refresh_ps);
     if (PresenterTake(refresh_time, d.shown.get())) d.dirty = true;
@@ -310,6 +313,7 @@ void DisplayThread() {
     return;
   }
   Draw(d);
+  g_window.figures.window_shown_s = MonotonicSeconds();
   ReportState(ThreadState::kRunning, {});
   DisplayLoop(d);
   // What is left of a lost display is not touched again.

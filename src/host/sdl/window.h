@@ -14,8 +14,14 @@ inline constexpr char kRecordingWindowTitle[] = "Vitreous (recording)";
 inline constexpr int kWindowWidthPixels = 960;  // mode 13h at 3x, 4:3
 inline constexpr int kWindowHeightPixels = 720;
 
+// Wall clock times (MonotonicSeconds) of the window's start-up, then of the
+// first emulated frame on screen.
 struct WindowFigures {
-  double first_frame_wall_s = -1;  // wall clock of the first emulated frame on screen
+  double video_started_s = -1;  // SDL's video and the display connection
+  double window_created_s = -1;
+  double renderer_ready_s = -1;  // renderer or window surface, with its textures
+  double window_shown_s = -1;    // the first (black) picture presented
+  double first_frame_wall_s = -1;
   int64_t presents = 0;
   int refresh_hz = 0;
   bool vsync = false;
