@@ -131,13 +131,13 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   if (!options.mute) StartSound();
 
   // The headless run's taps work live too.
+  if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture
   if (!StartTaps(options)) HostFailure();
   pc::SetFrameSink(
       FrameSinkWithRunTap(options.record_dir.empty() ? PresenterOffer : OfferAndRecord));
   // The last added runs first: silence and close at once at any end.
   if (!pc::AddExitHook(ShutDown)) HostFailure();
   ScheduleEsc(options, /*unattended=*/false);
-  if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture
 
   LiveClockStart();
   g_session.clock_started_s = MonotonicSeconds();
