@@ -15,13 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/frame_paint.h"
 #include "host/core/key_map.h"
 #include "host/core/key_policy.h"
 #include "host/core/live_clock.h"
 #include "host/core/live_screenshot.h"
 #include "host/core/presenter.h"
 #include "host/core/text_screen.h"
-#include "host/sdl/display_loss.h"
+#include "host/sdl/sdl_scale_map.h"
+#include "host/sdl/x11_display.h"
 #include "host/video/live_video.h"
 #include "pc/machine.h"
 
@@ -33,7 +35,7 @@ constexpr size_t kScanQueueBytes = 256;
 constexpr std::chrono::milliseconds kStopWait{500};
 
 // kLost: the display went away under the thread, which may be held inside
-// Xlib for good (display_loss.h); nobody waits for it any more.
+// Xlib for good (x11_display.h); nobody waits for it any more.
 enum class ThreadState { kPending, kRunning, kFailed, kEnded, kLost };
 
 struct WindowState {
@@ -58,12 +60,20 @@ struct WindowState {
 };
 WindowState g_window;
 
-// What the display thread holds.
+// What the display thread holds. The picture goes through a renderer where
+// a GPU scales it; without one the thread paints the window's own pixels
+// (the same picture SDL's software renderer would make, at a fraction of its
+// cost: SDL scales pixel by pixel through a generic blitter).
 struct Display {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* graphics = nullptr;  // 320x200
   SDL_Texture* text = nullptr;      // 720x400
+  bool paints_surface = false;
+  SDL_Surface* surface = nullptr;  // the window's pixels; null after a resize
+  PictureRect picture{};
+  bool surface_fresh = false;  // borders not yet sent to the display
+  FramePainter painter;
   std::unique_ptr<LiveFrame> shown = std::make_unique<LiveFrame>();
   std::vector<uint32_t> rgb = std::vector<uint32_t>(kTextScreenPixels);
   KeyPolicyState keys;
@@ -87,7 +97,54 @@ void SendKey(SDL_Scancode code, bool released) {
   for (int i = 0; i < n; ++i) PushScanByte(bytes[i]);
 }
 
-void Draw(Display& d) {
+// The window's surface in 0x00RRGGBB (the usual X11 visual) with its borders
+// black, and the scale maps for its picture. False when the surface is of
+// another kind.
+bool TakeSurface(Display& d) {
+  d.surface = SDL_GetWindowSurface(d.window);
+  if (!d.surface) return false;
+  const SDL_PixelFormat* f = d.surface->format;
+  if (f->BytesPerPixel != 4 || f->Rmask != 0xFF0000 || f->Gmask != 0xFF00 || f->Bmask != 0xFF) {
+    d.surface = nullptr;
+    return false;
+  }
+  SDL_FillRect(d.surface, nullptr, 0);
+  d.picture = FitPicture(d.surface->w, d.surface->h);
+  const char* error = nullptr;
+  ScaleMap& graphics = d.painter.graphics;
+  ScaleMap& text = d.painter.text;
+  if (!SdlScaleMap(pc::kScreenWidth, pc::kScreenHeight, d.picture, &graphics, &error))
+    graphics =
+        CentredScaleMap(pc::kScreenWidth, pc::kScreenHeight, d.picture.width, d.picture.height);
+  if (!SdlScaleMap(kTextScreenWidthPixels, kTextScreenHeightPixels, d.picture, &text, &error))
+    text = CentredScaleMap(kTextScreenWidthPixels, kTextScreenHeightPixels, d.picture.width,
+                           d.picture.height);
+  ForgetPainted(d.painter);
+  d.surface_fresh = true;
+  return true;
+}
+
+void PaintSurface(Display& d) {
+  if (!d.surface && !TakeSurface(d)) return;
+  PaintDamage damage;
+  if (d.shown->time != kNoFrame && d.picture.width > 0 && d.picture.height > 0) {
+    const int pitch_pixels = d.surface->pitch / static_cast<int>(sizeof(uint32_t));
+    uint32_t* top_left = static_cast<uint32_t*>(d.surface->pixels) +
+                         static_cast<ptrdiff_t>(d.picture.y) * pitch_pixels + d.picture.x;
+    damage = PaintFrame(d.painter, *d.shown, d.cursor_visible, top_left, pitch_pixels);
+  }
+  if (d.surface_fresh) {
+    SDL_UpdateWindowSurface(d.window);
+    d.surface_fresh = false;
+  } else if (damage.width > 0) {
+    // Only what changed goes to the display (in the lens scene, the lens).
+    const SDL_Rect changed{d.picture.x + damage.x, d.picture.y + damage.y, damage.width,
+                           damage.height};
+    SDL_UpdateWindowSurfaceRects(d.window, &changed, 1);
+  }
+}
+
+void RenderPicture(Display& d) {
   SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
   SDL_RenderClear(d.renderer);
   if (d.shown->time != kNoFrame) {
@@ -102,6 +159,14 @@ void Draw(Display& d) {
     SDL_RenderCopy(d.renderer, texture, nullptr, &target);
   }
   SDL_RenderPresent(d.renderer);
+}
+
+void Draw(Display& d) {
+  if (d.paints_surface) {
+    PaintSurface(d);
+  } else {
+    RenderPicture(d);
+  }
   d.last_vblank = LiveWallNow();
   g_window.presents.fetch_add(1, std::memory_order_relaxed);
   if (d.shown->time != kNoFrame && g_window.first_frame_wall_s.load() < 0)
@@ -160,6 +225,8 @@ void HandleEvent(Display& d, const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) OnClose(d);
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.surface = nullptr;
+      d.surface_fresh = true;
       d.dirty = true;  // exposed, resized, restored: draw again
       break;
     case SDL_KEYDOWN:
@@ -202,6 +269,17 @@ bool OpenGlRunsOnTheCpu() {
          renderer.find("Software Rasterizer") != std::string::npos;
 }
 
+// The display's refresh rate, for pacing the thread without vsync.
+bool MeasureRefresh(Display& d) {
+  SDL_DisplayMode mode;
+  int refresh_hz = kAssumedRefreshHz;
+  if (SDL_GetWindowDisplayMode(d.window, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_hz = mode.refresh_rate;
+  g_window.figures.refresh_hz = refresh_hz;
+  d.refresh_ps = pc::kPsPerSecond / refresh_hz;
+  return true;
+}
+
 bool OpenDisplay(Display& d, std::string* error) {
   // Only the kind of server the environment names is tried (a Wayland
   // library asked for a server that is not there complains on stderr); the
@@ -228,16 +306,25 @@ bool OpenDisplay(Display& d, std::string* error) {
     return false;
   }
   g_window.figures.window_created_s = MonotonicSeconds();
-  d.renderer =
-      SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Where no GPU can be, starting OpenGL only to find it drawn by the CPU
+  // costs a tenth of a second.
+  if (DisplayMayHaveGpu(d.window))
+    d.renderer =
+        SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (d.renderer && OpenGlRunsOnTheCpu()) {
-    // A rasterizer on the CPU (a display without a GPU, such as Xvfb) costs
-    // several times what a plain scaled blit to the window does.
+    // A rasterizer on the CPU costs several times what painting the window's
+    // pixels does.
     SDL_DestroyRenderer(d.renderer);
     d.renderer = nullptr;
   }
   if (!d.renderer) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (TakeSurface(d)) {
+      d.paints_surface = true;
+      g_window.figures.renderer = "window surface";
+      g_window.figures.renderer_ready_s = MonotonicSeconds();
+      return MeasureRefresh(d);
+    }
     d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!d.renderer) {
@@ -260,13 +347,7 @@ bool OpenDisplay(Display& d, std::string* error) {
     g_window.figures.vsync =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
   }
-  SDL_DisplayMode mode;
-  int refresh_hz = kAssumedRefreshHz;
-  if (SDL_GetWindowDisplayMode(d.window, &mode) == 0 && mode.refresh_rate > 0)
-    refresh_hz = mode.refresh_rate;
-  g_window.figures.refresh_hz = refresh_hz;
-  d.refresh_ps = pc::kPsPerSecond / refresh_hz;
-  return true;
+  return MeasureRefresh(d);
 }
 
 void CloseDisplay(Display& d) {

@@ -1,11 +1,15 @@
-// Xlib's error handlers, process-wide, as one display-lost report.
-#include "host/sdl/display_loss.h"
+// The X11 display under SDL's window: its extensions, and Xlib's error
+// handlers, process-wide, as one display-lost report.
+#include "host/sdl/x11_display.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 
 namespace host {
 namespace {
@@ -39,6 +43,18 @@ int OnBrokenConnection(Display*) {
 }
 
 }  // namespace
+
+bool DisplayMayHaveGpu(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    if (XQueryExtension(display, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
 
 void WatchForDisplayLoss(DisplayLostHandler handler) {
   g_loss.handler.store(handler);

@@ -1,10 +1,19 @@
-// Losing the display under a running window: the X server gone, the
-// connection killed (xkill), the window destroyed by another client. Left to
-// Xlib, either ends the process on the spot through exit(), from whichever
-// thread met it, with nothing of the run finished.
+// What the window needs to know of X11 beyond SDL: whether the display can
+// have a GPU behind it, and losing the display under a running window (the X
+// server gone, the connection killed by xkill, the window destroyed by
+// another client). Left to Xlib, a lost display ends the process on the spot
+// through exit(), from whichever thread met it, with nothing of the run
+// finished.
 #pragma once
 
+struct SDL_Window;
+
 namespace host {
+
+// False when the window's X server offers no direct rendering (DRI2, DRI3)
+// and no NVIDIA GLX: OpenGL there is always drawn by the CPU (Xvfb, VNC).
+// True for a display that is not X11's.
+bool DisplayMayHaveGpu(SDL_Window* window);
 
 // Called once, on the display thread, with the reason in a few words.
 using DisplayLostHandler = void (*)(const char* why);

@@ -1,0 +1,167 @@
+// The window's painter against the obvious version: every picture pixel is
+// the source pixel its map names, after any sequence of frames.
+#include "host/core/frame_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "host/core/live_screenshot.h"
+#include "host/core/text_screen.h"
+
+namespace host {
+namespace {
+
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+std::unique_ptr<LiveFrame> RandomFrame(uint8_t mode, uint32_t seed) {
+  auto frame = std::make_unique<LiveFrame>();
+  std::mt19937 random(seed);
+  frame->time = 1;
+  frame->mode = mode;
+  for (uint8_t& b : frame->display) b = static_cast<uint8_t>(random());
+  for (uint8_t& b : frame->text) b = static_cast<uint8_t>(random());
+  for (uint8_t& b : frame->dac) b = static_cast<uint8_t>(random() & 0x3F);
+  return frame;
+}
+
+// A surface with a margin around the picture, to see that nothing outside
+// the picture is written.
+struct Surface {
+  static constexpr int kMargin = 3;
+  int width, height, pitch;
+  std::vector<uint32_t> pixels;
+  Surface(int w, int h)
+      : width(w),
+        height(h),
+        pitch(w + 2 * kMargin),
+        pixels(static_cast<size_t>(pitch) * (h + 2 * kMargin), kUntouched) {}
+  uint32_t* picture() { return pixels.data() + kMargin * pitch + kMargin; }
+  uint32_t at(int x, int y) const { return pixels[(y + kMargin) * pitch + x + kMargin]; }
+};
+
+FramePainter Painter(int width, int height) {
+  FramePainter painter;
+  painter.graphics = CentredScaleMap(pc::kScreenWidth, pc::kScreenHeight, width, height);
+  painter.text = CentredScaleMap(kTextScreenWidthPixels, kTextScreenHeightPixels, width, height);
+  return painter;
+}
+
+// Every pixel of the picture is the frame's pixel its map names, and the
+// margin is untouched.
+void ExpectPicture(const Surface& s, const FramePainter& painter, const LiveFrame& frame,
+                   bool cursor, const char* what) {
+  std::vector<uint32_t> source(kTextScreenPixels);
+  int width = 0, height = 0;
+  FramePixels(frame, cursor, source.data(), &width, &height);
+  const ScaleMap& map = frame.mode == pc::kModeGraphics13h ? painter.graphics : painter.text;
+  int wrong = 0;
+  for (int y = -Surface::kMargin; y < s.height + Surface::kMargin; ++y) {
+    for (int x = -Surface::kMargin; x < s.width + Surface::kMargin; ++x) {
+      const bool inside = x >= 0 && y >= 0 && x < s.width && y < s.height;
+      const uint32_t expected =
+          inside ? source[static_cast<size_t>(map.rows[y]) * width + map.columns[x]] : kUntouched;
+      if (s.at(x, y) != expected) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+TEST(CentredScaleMap, EachPixelShowsTheSourcePixelUnderItsCentre) {
+  const ScaleMap triple = CentredScaleMap(320, 200, 960, 720);
+  for (int x = 0; x < 960; ++x) ASSERT_EQ(triple.columns[x], x / 3);
+  // 3.6 rows a source row: 4, 3, 4, 3, 4 ...
+  EXPECT_EQ(std::vector<uint16_t>(triple.rows.begin(), triple.rows.begin() + 8),
+            (std::vector<uint16_t>{0, 0, 0, 0, 1, 1, 1, 2}));
+  EXPECT_EQ(triple.rows.back(), 199);
+  const ScaleMap text = CentredScaleMap(720, 400, 960, 720);
+  EXPECT_EQ(std::vector<uint16_t>(text.columns.begin(), text.columns.begin() + 5),
+            (std::vector<uint16_t>{0, 1, 1, 2, 3}));
+  const ScaleMap smaller = CentredScaleMap(320, 200, 160, 100);
+  EXPECT_EQ(smaller.columns[0], 1);
+  EXPECT_EQ(smaller.rows[99], 199);
+  for (const ScaleMap& map : {triple, text, smaller}) EXPECT_TRUE(ScaleMapIsValid(map));
+}
+
+TEST(ScaleMapIsValid, RefusesWhatWouldReadOutsideOrGoBack) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> columns;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"whole", {0, 0, 1, 2, 319}, true},
+      {"empty", {}, false},
+      {"past the source", {0, 320}, false},
+      {"going back", {0, 2, 1}, false},
+  };
+  for (const Case& c : cases) {
+    ScaleMap map = CentredScaleMap(320, 200, 4, 4);
+    map.columns = c.columns;
+    EXPECT_EQ(ScaleMapIsValid(map), c.valid) << c.what;
+  }
+}
+
+TEST(PaintFrame, EveryFrameOfASequenceIsPaintedWhole) {
+  struct Step {
+    const char* what;
+    uint8_t mode;
+    uint32_t seed;
+    bool cursor;
+    bool small_change;  // the frame before with a few pixels changed
+  };
+  const Step steps[] = {
+      {"a text screen", pc::kModeText03h, 1, true, false},
+      {"its cursor off", pc::kModeText03h, 1, false, false},
+      {"graphics after text", pc::kModeGraphics13h, 2, true, false},
+      {"a few pixels changed", pc::kModeGraphics13h, 2, true, true},
+      {"new colours, same pixels", pc::kModeGraphics13h, 3, true, false},
+      {"text after graphics", pc::kModeText03h, 4, true, false},
+  };
+  for (const auto& size : {std::pair{960, 720}, std::pair{1280, 960}, std::pair{333, 251}}) {
+    Surface surface(size.first, size.second);
+    FramePainter painter = Painter(size.first, size.second);
+    std::unique_ptr<LiveFrame> frame;
+    for (const Step& step : steps) {
+      if (step.small_change) {
+        frame->display[77 * pc::kScreenWidth + 101] ^= 0x55;
+        frame->display[90 * pc::kScreenWidth + 40] ^= 0x55;
+      } else {
+        frame = RandomFrame(step.mode, step.seed);
+        if (step.seed == 3)
+          std::memcpy(frame->display, RandomFrame(step.mode, 2)->display, pc::kDisplayBytes);
+      }
+      PaintFrame(painter, *frame, step.cursor, surface.picture(), surface.pitch);
+      ExpectPicture(surface, painter, *frame, step.cursor, step.what);
+    }
+  }
+}
+
+TEST(PaintFrame, PaintsOnlyWhereTheFrameChanged) {
+  Surface surface(960, 720);
+  FramePainter painter = Painter(960, 720);
+  std::unique_ptr<LiveFrame> frame = RandomFrame(pc::kModeGraphics13h, 5);
+  const PaintDamage first = PaintFrame(painter, *frame, true, surface.picture(), surface.pitch);
+  EXPECT_EQ(first.width * first.height, 960 * 720);
+  EXPECT_EQ(PaintFrame(painter, *frame, true, surface.picture(), surface.pitch).width, 0);
+  // Source pixels (10, 20) and (12, 21): columns 30-38, the rows that show 20 and 21.
+  frame->display[20 * pc::kScreenWidth + 10] ^= 1;
+  frame->display[21 * pc::kScreenWidth + 12] ^= 1;
+  const PaintDamage lens = PaintFrame(painter, *frame, true, surface.picture(), surface.pitch);
+  EXPECT_EQ(lens.x, 30);
+  EXPECT_EQ(lens.width, 9);
+  EXPECT_EQ(painter.graphics.rows[lens.y], 20);
+  EXPECT_EQ(painter.graphics.rows[lens.y + lens.height - 1], 21);
+  EXPECT_GT(painter.graphics.rows[lens.y + lens.height], 21);
+  EXPECT_LT(painter.graphics.rows[lens.y - 1], 20);
+  // After ForgetPainted all of it again, as for a new surface.
+  ForgetPainted(painter);
+  const PaintDamage again = PaintFrame(painter, *frame, true, surface.picture(), surface.pitch);
+  EXPECT_EQ(again.width * again.height, 960 * 720);
+}
+
+}  // namespace
+}  // namespace host
