@@ -100,6 +100,23 @@ TEST(DeviceClock, ALateStartIsFollowedFromTheFirstCallback) {
   EXPECT_EQ(DeviceClockLatency(clock, 15 * kMs), -1485 * kMs);
 }
 
+// A device that stalls for 1.5 s and then goes on at its pace: the lag is
+// taken over at the first callback after the stall.
+TEST(DeviceClock, AStallIsTakenOverAtOnce) {
+  DeviceClock clock;
+  ASSERT_TRUE(DeviceClockInit(clock, kRateHz, kBufferSamples));
+  const pc::EmuTime buffer = SamplesToPs(kBufferSamples, kRateHz);
+  pc::EmuTime now = 0;
+  for (int64_t i = 0; i < 200; ++i) {
+    if (i == 100) now += 1500 * kMs;
+    DeviceClockFollow(clock, now, i * kBufferSamples);
+    if (i == 100) EXPECT_EQ(clock.behind_ps, 1500 * kMs);
+    now += buffer;
+  }
+  EXPECT_EQ(clock.underruns, 1);
+  EXPECT_EQ(clock.behind_ps, 1500 * kMs);
+}
+
 TEST(DeviceClock, ACallbackLateByMoreThanABufferIsAnUnderrun) {
   DeviceClock clock;
   ASSERT_TRUE(DeviceClockInit(clock, kRateHz, kBufferSamples));

@@ -5,7 +5,9 @@
 # The sound goes to a PulseAudio null sink, a device that keeps to the wall
 # clock, where pulseaudio is installed (SDL's dummy driver paces itself by
 # sleeping, and falls behind the wall clock by some per cent); else to the
-# dummy driver. Not part of the test run: it takes as long as the show.
+# dummy driver. A silent stream keeps the sink running, as a desktop's is:
+# an idle null sink takes its first samples only up to 2 s after a stream
+# has begun. Not part of the test run: it takes as long as the show.
 #   tests/live/long_live_run.sh build/src/host/intro [SECONDS] [WIDTHxHEIGHT]
 # The window is 960x720 unless a size is given (then full screen on a
 # display of that size).
@@ -37,6 +39,9 @@ if command -v pulseaudio >/dev/null; then
     --load="module-native-protocol-unix" &
   pulse=$!
   for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+  pacat --raw --rate=48000 --channels=1 --format=s16le --latency-msec=20 /dev/zero &
+  silence=$!
+  sleep 1
   SDL_AUDIODRIVER=pulseaudio
 fi
 echo "audio driver: $SDL_AUDIODRIVER"
@@ -53,7 +58,7 @@ wait_for_end_screen "$window" 60 || echo "the end screen did not show"
 while kill -0 "$pid" 2>/dev/null; do xdotool key --window "$window" space; sleep 0.5; done
 wait "$pid"
 echo "exit code $?"
-[ -n "${pulse:-}" ] && kill "$pulse"
+[ -n "${pulse:-}" ] && kill "$silence" "$pulse"
 cat stderr.txt stats.tsv
 INSIDE
 chmod +x inside.sh

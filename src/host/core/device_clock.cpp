@@ -13,10 +13,15 @@ bool DeviceClockInit(DeviceClock& clock, int rate_hz, int buffer_samples) {
 
 void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_before) {
   const pc::EmuTime behind = now - SamplesToPs(samples_before, clock.rate_hz);
-  if (clock.callbacks++ == 0) {
+  const bool first = clock.callbacks++ == 0;
+  const bool ran_dry = !first && now - clock.last_callback > 2 * clock.buffer_ps;
+  if (ran_dry) ++clock.underruns;
+  if (first || ran_dry) {
+    // The stream starts again where it is: a lag that came at once is no
+    // drift to average, and following it slowly would place the writes of
+    // the next half second each at a different latency.
     clock.behind_ps = behind;
   } else {
-    if (now - clock.last_callback > 2 * clock.buffer_ps) ++clock.underruns;
     clock.behind_ps += (behind - clock.behind_ps) / kDriftAveragingCallbacks;
   }
   clock.last_callback = now;

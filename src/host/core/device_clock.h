@@ -27,6 +27,7 @@ struct DeviceClock {
   pc::EmuTime largest_drift_ps = 0;
   // Callbacks that came more than a whole buffer later than the device's
   // pace: the device had run dry and played silence (SDL does not say so).
+  // The lag is taken over at once then, not averaged.
   int64_t underruns = 0;
 };
 
