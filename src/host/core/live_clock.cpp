@@ -14,18 +14,21 @@ namespace {
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kPsPerNs = 1'000;
 
-struct LiveClockState {
-  std::atomic<int64_t> epoch_ns{0};  // read by the display thread too
-  LiveClockStats stats;
-  LiveWaiter waiter = nullptr;
-};
-LiveClockState g_live_clock;
-
 int64_t MonotonicNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * kNsPerSecond + now.tv_nsec;
 }
+
+struct LiveClockState {
+  // Read by the display thread too, which runs before LiveClockStart: from
+  // the program's start the wall clock is small (in picoseconds, the time
+  // since the machine booted would pass 2^63 after 106 days).
+  std::atomic<int64_t> epoch_ns{MonotonicNs()};
+  LiveClockStats stats;
+  LiveWaiter waiter = nullptr;
+};
+LiveClockState g_live_clock;
 
 }  // namespace
 

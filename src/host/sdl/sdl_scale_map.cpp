@@ -1,5 +1,7 @@
-// The probe: a texture whose every pixel holds its own column and row, drawn
-// by a software renderer onto a surface, and read back.
+// The probe: a texture whose every pixel holds its own column (or row),
+// drawn by a software renderer onto a surface and read back; the columns
+// and the rows are scaled apart from each other, so one line of each will
+// do, at a fraction of the whole picture's cost.
 #include "host/sdl/sdl_scale_map.h"
 
 #include <SDL.h>
@@ -9,10 +11,7 @@
 namespace host {
 namespace {
 
-constexpr int kRowBits = 12;  // a pixel holds column << 12 | row
-constexpr uint32_t kRowMask = (1u << kRowBits) - 1;
 constexpr uint32_t kColourMask = 0xFFFFFF;  // RGB888 leaves the top byte undefined
-constexpr int kLargestSource = 1 << kRowBits;
 
 struct Probe {
   SDL_Surface* surface = nullptr;
@@ -25,9 +24,42 @@ struct Probe {
   }
 };
 
-uint32_t PixelAt(const SDL_Surface* surface, int x, int y) {
-  const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-  return reinterpret_cast<const uint32_t*>(row)[x];
+// Draws a line of `source` pixels numbered 0, 1, ... stretched over
+// [offset, offset + size) of a line of `offset + size` pixels, across
+// (columns) or down (rows), and reads back which number landed where.
+bool ProbeLine(int source, int offset, int size, bool down, std::vector<uint16_t>* table,
+               const char** error) {
+  Probe p;
+  const int line = offset + size;
+  p.surface = SDL_CreateRGBSurfaceWithFormat(0, down ? 1 : line, down ? line : 1, 32,
+                                             SDL_PIXELFORMAT_RGB888);
+  if (p.surface) p.renderer = SDL_CreateSoftwareRenderer(p.surface);
+  if (p.renderer)
+    p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                  down ? 1 : source, down ? source : 1);
+  if (!p.texture || SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeNearest) != 0 ||
+      SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  std::vector<uint32_t> numbers(static_cast<size_t>(source));
+  for (int i = 0; i < source; ++i) numbers[i] = static_cast<uint32_t>(i);
+  const int pitch_bytes = (down ? 1 : source) * static_cast<int>(sizeof(uint32_t));
+  const SDL_Rect target = down ? SDL_Rect{0, offset, 1, size} : SDL_Rect{offset, 0, size, 1};
+  if (SDL_UpdateTexture(p.texture, nullptr, numbers.data(), pitch_bytes) != 0 ||
+      SDL_RenderCopy(p.renderer, p.texture, nullptr, &target) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  SDL_RenderPresent(p.renderer);
+  table->resize(static_cast<size_t>(size));
+  const auto* pixels = static_cast<const uint8_t*>(p.surface->pixels);
+  for (int i = 0; i < size; ++i) {
+    const uint8_t* at = down ? pixels + (offset + i) * p.surface->pitch
+                             : pixels + (offset + i) * static_cast<int>(sizeof(uint32_t));
+    (*table)[i] = static_cast<uint16_t>(*reinterpret_cast<const uint32_t*>(at) & kColourMask);
+  }
+  return true;
 }
 
 }  // namespace
@@ -35,45 +67,15 @@ uint32_t PixelAt(const SDL_Surface* surface, int x, int y) {
 bool SdlScaleMap(int source_width, int source_height, const PictureRect& rect, ScaleMap* map,
                  const char** error) {
   *error = nullptr;
-  if (source_width <= 0 || source_height <= 0 || source_width >= kLargestSource ||
-      source_height >= kLargestSource || rect.width <= 0 || rect.height <= 0) {
+  if (source_width <= 0 || source_height <= 0 || rect.width <= 0 || rect.height <= 0) {
     *error = "no picture to scale";
     return false;
   }
-  Probe p;
-  p.surface = SDL_CreateRGBSurfaceWithFormat(0, rect.x + rect.width, rect.y + rect.height, 32,
-                                             SDL_PIXELFORMAT_RGB888);
-  if (p.surface) p.renderer = SDL_CreateSoftwareRenderer(p.surface);
-  if (p.renderer)
-    p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
-                                  source_width, source_height);
-  if (!p.texture || SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeNearest) != 0 ||
-      SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE) != 0) {
-    *error = SDL_GetError();
-    return false;
-  }
-  std::vector<uint32_t> source(static_cast<size_t>(source_width) * source_height);
-  for (int y = 0; y < source_height; ++y)
-    for (int x = 0; x < source_width; ++x)
-      source[static_cast<size_t>(y) * source_width + x] =
-          static_cast<uint32_t>(x) << kRowBits | static_cast<uint32_t>(y);
-  const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-  if (SDL_UpdateTexture(p.texture, nullptr, source.data(),
-                        source_width * static_cast<int>(sizeof(uint32_t))) != 0 ||
-      SDL_RenderCopy(p.renderer, p.texture, nullptr, &target) != 0) {
-    *error = SDL_GetError();
-    return false;
-  }
-  SDL_RenderPresent(p.renderer);
   map->source_width = source_width;
   map->source_height = source_height;
-  map->columns.resize(static_cast<size_t>(rect.width));
-  map->rows.resize(static_cast<size_t>(rect.height));
-  for (int x = 0; x < rect.width; ++x)
-    map->columns[x] =
-        static_cast<uint16_t>((PixelAt(p.surface, rect.x + x, rect.y) & kColourMask) >> kRowBits);
-  for (int y = 0; y < rect.height; ++y)
-    map->rows[y] = static_cast<uint16_t>(PixelAt(p.surface, rect.x, rect.y + y) & kRowMask);
+  if (!ProbeLine(source_width, rect.x, rect.width, false, &map->columns, error) ||
+      !ProbeLine(source_height, rect.y, rect.height, true, &map->rows, error))
+    return false;
   if (!ScaleMapIsValid(*map)) {
     *error = "the renderer's picture is not a scaled copy";
     return false;

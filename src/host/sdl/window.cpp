@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,10 +34,15 @@ namespace {
 constexpr int kAssumedRefreshHz = 60;
 constexpr size_t kScanQueueBytes = 256;
 constexpr std::chrono::milliseconds kStopWait{500};
+// Until the first frame is on screen the thread looks for it this often
+// rather than once a refresh.
+constexpr pc::EmuTime kFirstFramePoll_ps = pc::kPsPerSecond / 1000;
 
-// kLost: the display went away under the thread, which may be held inside
-// Xlib for good (x11_display.h); nobody waits for it any more.
-enum class ThreadState { kPending, kRunning, kFailed, kEnded, kLost };
+// kConnected: the window exists; the emulation may start while the thread
+// sets up how it draws (kRunning). kLost: the display went away under the
+// thread, which may be held inside Xlib for good (x11_display.h); nobody
+// waits for it any more.
+enum class ThreadState { kPending, kConnected, kRunning, kFailed, kEnded, kLost };
 
 struct WindowState {
   std::thread thread;
@@ -52,8 +58,9 @@ struct WindowState {
   std::atomic<uint64_t> scan_written{0};
   std::atomic<uint64_t> scan_read{0};
   std::atomic<bool> display_lost{false};
-  // Figures: the display thread's own until it reports kRunning, then only
-  // these two change (read at any time, even of a thread that never ends).
+  // Figures: the display thread keeps its own and hands them over under
+  // state_lock; these two change afterwards (read at any time, even of a
+  // thread that never ends).
   WindowFigures figures;
   std::atomic<double> first_frame_wall_s{-1};
   std::atomic<int64_t> presents{0};
@@ -82,6 +89,7 @@ struct Display {
   bool cursor_visible = true;
   pc::EmuTime refresh_ps = pc::kPsPerSecond / kAssumedRefreshHz;
   pc::EmuTime last_vblank = 0;
+  WindowFigures figures;  // the thread's own, handed over by ReportState
 };
 
 void PushScanByte(uint8_t byte) {
@@ -238,8 +246,11 @@ void HandleEvent(Display& d, const SDL_Event& e) {
   }
 }
 
-void ReportState(ThreadState state, const std::string& error) {
+void ReportState(ThreadState state, const std::string& error, const WindowFigures* figures) {
   std::lock_guard<std::mutex> hold(g_window.state_lock);
+  if (figures) g_window.figures = *figures;
+  // A lost display stays lost.
+  if (g_window.state == ThreadState::kLost) return;
   g_window.state = state;
   g_window.start_error = error;
   g_window.state_changed.notify_all();
@@ -250,7 +261,7 @@ void ReportState(ThreadState state, const std::string& error) {
 void OnDisplayLost(const char* why) {
   std::fprintf(stderr, "intro: the window is gone (%s)\n", why);
   g_window.display_lost.store(true);
-  ReportState(ThreadState::kLost, why);
+  ReportState(ThreadState::kLost, why, nullptr);
   pc::RequestBreak();
 }
 
@@ -275,23 +286,19 @@ bool MeasureRefresh(Display& d) {
   int refresh_hz = kAssumedRefreshHz;
   if (SDL_GetWindowDisplayMode(d.window, &mode) == 0 && mode.refresh_rate > 0)
     refresh_hz = mode.refresh_rate;
-  g_window.figures.refresh_hz = refresh_hz;
+  d.figures.refresh_hz = refresh_hz;
   d.refresh_ps = pc::kPsPerSecond / refresh_hz;
   return true;
 }
 
-bool OpenDisplay(Display& d, std::string* error) {
-  // Only the kind of server the environment names is tried (a Wayland
-  // library asked for a server that is not there complains on stderr); the
-  // user's own choice of SDL driver stands.
-  const bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  if (!driver_chosen && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+// SDL's video and the window, not yet drawn in.
+bool OpenWindow(Display& d, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return false;
   }
-  g_window.figures.video_started_s = MonotonicSeconds();
+  d.figures.video_started_s = MonotonicSeconds();
+  const bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
   // Without a server SDL falls back to drawing nowhere; that is no window.
   const std::string driver = SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && !driver_chosen) {
@@ -305,7 +312,13 @@ bool OpenDisplay(Display& d, std::string* error) {
     *error = SDL_GetError();
     return false;
   }
-  g_window.figures.window_created_s = MonotonicSeconds();
+  d.figures.window_created_s = MonotonicSeconds();
+  return true;
+}
+
+// How the window is drawn: a renderer on the GPU, else the window's own
+// pixels, else SDL's software renderer.
+bool OpenPicture(Display& d, std::string* error) {
   // Where no GPU can be, starting OpenGL only to find it drawn by the CPU
   // costs a tenth of a second.
   if (DisplayMayHaveGpu(d.window))
@@ -318,11 +331,10 @@ bool OpenDisplay(Display& d, std::string* error) {
     d.renderer = nullptr;
   }
   if (!d.renderer) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (TakeSurface(d)) {
       d.paints_surface = true;
-      g_window.figures.renderer = "window surface";
-      g_window.figures.renderer_ready_s = MonotonicSeconds();
+      d.figures.renderer = "window surface";
+      d.figures.renderer_ready_s = MonotonicSeconds();
       return MeasureRefresh(d);
     }
     d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
@@ -339,12 +351,12 @@ bool OpenDisplay(Display& d, std::string* error) {
     *error = SDL_GetError();
     return false;
   }
-  g_window.figures.renderer_ready_s = MonotonicSeconds();
+  d.figures.renderer_ready_s = MonotonicSeconds();
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(d.renderer, &info) == 0) {
-    g_window.figures.renderer = info.name;
+    d.figures.renderer = info.name;
     // The software renderer takes the flag but cannot wait for the display.
-    g_window.figures.vsync =
+    d.figures.vsync =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
   }
   return MeasureRefresh(d);
@@ -371,7 +383,7 @@ void DisplayLoop(Display& d) {
     // With vsync the coming refresh is seen one refresh after the last one
     // (never further off than a refresh: the clock's zero moves once).
     pc::EmuTime refresh_time = started;
-    if (g_window.figures.vsync)
+    if (d.figures.vsync)
       refresh_time = std::clamp(d.last_vblank + d.refresh_ps, started, started + d.refresh_ps);
     if (PresenterTake(refresh_time, d.shown.get())) d.dirty = true;
     const bool cursor = CursorBlinkVisible(refresh_time);
@@ -379,41 +391,68 @@ void DisplayLoop(Display& d) {
     d.cursor_visible = cursor;
     if (d.dirty) Draw(d);
     // Without a present to wait on, wait for the next refresh here.
-    LiveSleepUntil(std::min(started, LiveWallNow()) + d.refresh_ps);
+    const bool first_shown = d.shown->time != kNoFrame;
+    LiveSleepUntil(std::min(started, LiveWallNow()) +
+                   (first_shown ? d.refresh_ps : kFirstFramePoll_ps));
   }
 }
 
 void DisplayThread() {
   Display d;
   std::string error;
-  if (!OpenDisplay(d, &error)) {
+  if (!OpenWindow(d, &error)) {
     if (g_window.display_lost.load()) return;
     CloseDisplay(d);
     SDL_Quit();  // nothing else of SDL has started yet
-    ReportState(ThreadState::kFailed, error);
+    ReportState(ThreadState::kFailed, error, &d.figures);
+    return;
+  }
+  ReportState(ThreadState::kConnected, {}, &d.figures);
+  if (!OpenPicture(d, &error)) {
+    // The run has begun by now: it ends as a break, with its outputs whole.
+    if (g_window.display_lost.load()) return;
+    std::fprintf(stderr, "intro: the window cannot show the picture (%s)\n", error.c_str());
+    pc::RequestBreak();
+    CloseDisplay(d);
+    ReportState(ThreadState::kEnded, {}, &d.figures);
     return;
   }
   Draw(d);
-  g_window.figures.window_shown_s = MonotonicSeconds();
-  ReportState(ThreadState::kRunning, {});
+  d.figures.window_shown_s = MonotonicSeconds();
+  ReportState(ThreadState::kRunning, {}, &d.figures);
   DisplayLoop(d);
   // What is left of a lost display is not touched again.
   if (g_window.display_lost.load()) return;
   CloseDisplay(d);
-  ReportState(ThreadState::kEnded, {});
+  ReportState(ThreadState::kEnded, {}, &d.figures);
 }
 
 }  // namespace
 
 bool WindowStart(std::string* error) {
+  // Hints are set here, before the thread starts: SDL's hints are not safe
+  // to change while another thread (the sound's start) reads them.
   // The program's own break handlers stay; SDL would turn SIGINT into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // The window's own pixels are written by the thread, not by a renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Only the kind of server the environment names is tried (a Wayland
+  // library asked for a server that is not there complains on stderr); the
+  // user's own choice of SDL driver stands.
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !(wayland && *wayland))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // Keys are taken by scan code, never as text: Xlib need not read the
+  // locale's table of compose sequences (some 6,000 lines, a third of the
+  // window's start).
+  setenv("XCOMPOSEFILE", "/dev/null", /*overwrite=*/0);
   g_window.thread = std::thread(DisplayThread);
   std::unique_lock<std::mutex> hold(g_window.state_lock);
   g_window.state_changed.wait(hold, [] { return g_window.state != ThreadState::kPending; });
-  if (g_window.state == ThreadState::kRunning) return true;
+  if (g_window.state == ThreadState::kConnected || g_window.state == ThreadState::kRunning)
+    return true;
   *error = g_window.start_error;
   const bool lost = g_window.state == ThreadState::kLost;
   hold.unlock();
@@ -464,9 +503,7 @@ void WindowStop() {
 
 WindowFigures WindowGetFigures() {
   std::lock_guard<std::mutex> hold(g_window.state_lock);
-  // Set once the thread is running; before, nothing else is there to read.
-  WindowFigures f;
-  if (g_window.state != ThreadState::kPending) f = g_window.figures;
+  WindowFigures f = g_window.figures;
   f.first_frame_wall_s = g_window.first_frame_wall_s.load();
   f.presents = g_window.presents.load();
   return f;
