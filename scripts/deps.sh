@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages a task needs, when missing.
+#   scripts/deps.sh play   building and playing the show
+#   scripts/deps.sh web    building the web page
+#   scripts/deps.sh        everything: the build, the page, every test and benchmark
 set -euo pipefail
-packages=(
+play=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core unifont
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+)
+web=(emscripten g++ cmake ninja-build unifont)
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay
   xdotool imagemagick openbox
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+  ffmpeg
   libadplug-dev libsoxr-dev
-  emscripten chromium
+  chromium
 )
+case "${1:-all}" in
+  play) packages=("${play[@]}") ;;
+  web) packages=("${web[@]}") ;;
+  all) packages=("${play[@]}" "${web[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|web]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # The web page's browser tests run puppeteer-core under node's npm.
-command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+if [ "${1:-all}" = all ] && ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}" >&2
   sudo=""

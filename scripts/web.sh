@@ -7,18 +7,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 out="$top/build-web"
 work="$out/.build"
 
-packages=(emscripten g++ cmake ninja-build unifont)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
-fi
+"$top/scripts/deps.sh" web
 # Debian's emscripten runs its optimizer under node with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 
