@@ -110,7 +110,9 @@ TEST(DeviceClock, AStallIsTakenOverAtOnce) {
   for (int64_t i = 0; i < 200; ++i) {
     if (i == 100) now += 1500 * kMs;
     DeviceClockFollow(clock, now, i * kBufferSamples);
-    if (i == 100) EXPECT_EQ(clock.behind_ps, 1500 * kMs);
+    if (i == 100) {
+      EXPECT_EQ(clock.behind_ps, 1500 * kMs);
+    }
     now += buffer;
   }
   EXPECT_EQ(clock.underruns, 1);

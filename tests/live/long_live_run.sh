@@ -41,7 +41,7 @@ if command -v pulseaudio >/dev/null; then
   for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
   pacat --raw --rate=48000 --channels=1 --format=s16le --latency-msec=20 /dev/zero &
   silence=$!
-  sleep 1
+  sleep 3  # past the null sink's first block: from then on it takes samples as they come
   SDL_AUDIODRIVER=pulseaudio
 fi
 echo "audio driver: $SDL_AUDIODRIVER"

@@ -58,8 +58,14 @@ facts="$(ffprobe -v error -show_entries stream=codec_name,r_frame_rate,nb_frames
 echo "$facts" | grep -q '^ffv1,125875/1796,' || fail "video stream: $facts"
 echo "$facts" | grep -q '^pcm_s16le,' || fail "sound stream: $facts"
 frames="$(echo "$facts" | awk -F, '$1=="ffv1"{print $3}')"
-# Two seconds of show at 70 frames a second, and the 211 of the end hold.
-[ "$frames" -ge $((2 * 70 + 211)) ] || fail "only $frames frames"
+samples="$(echo "$facts" | awk -F, '$1=="pcm_s16le"{print $3}')"
+# Some show before the 211 frames of the end hold (how much depends on the
+# machine's speed: a sanitizer build emulates fewer retraces in two seconds),
+# and the sound as long as the pictures, within one frame.
+[ "$frames" -gt 211 ] || fail "only $frames frames"
+awk -v f="$frames" -v s="$samples" 'BEGIN {
+  d = s / 49716 - f * 1796 / 125875; if (d < 0) d = -d; exit !(d < 1796 / 125875) }' ||
+  fail "$frames frames but $samples samples of sound"
 # Begun mid-song, the capture still has the instruments the song set up.
 peak="$(ffprobe -v error -f lavfi "amovie=intro-000.avi,astats=metadata=1:reset=0" \
   -show_entries frame_tags=lavfi.astats.Overall.Peak_level -of csv=p=0 | tail -1)"
