@@ -50,9 +50,10 @@ std::string Slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs intro in `dir`; file_size_limit > 0 caps every file it writes.
+// Runs intro (or another copy of it) in `dir`; file_size_limit > 0 caps
+// every file it writes.
 Result RunIntro(const fs::path& dir, const std::vector<std::string>& args,
-                rlim_t file_size_limit = 0) {
+                rlim_t file_size_limit = 0, const std::string& binary = INTRO_BINARY) {
   fs::create_directories(dir);
   const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
   const pid_t child = ::fork();
@@ -64,10 +65,10 @@ Result RunIntro(const fs::path& dir, const std::vector<std::string>& args,
       const rlimit limit = {file_size_limit, file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<char*> argv{const_cast<char*>(INTRO_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(INTRO_BINARY, argv.data());
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
@@ -329,20 +330,25 @@ TEST(MovieFile, FilesThatCannotBeWrittenEndTheRunWithOneLineAndLeaveNothing) {
     std::string path;
     rlim_t file_size_limit;
     const char* cause;
+    bool without_encoder = false;  // a copy of the program without the module beside it
   };
   const std::vector<Case> cases = {
       {"missing directory", "gone/show.avi", 0, "No such file or directory"},
       {"directory is a file", "plain/show.mp4", 0, "Not a directory"},
       {"disk full (lossless)", "show.avi", 1 << 20, "File too large"},
       {"disk full (H.264)", "show.mp4", 256 << 10, "File too large"},
+      {"no encoder module", "show.avi", 0, "the video encoder cannot be loaded", true},
   };
+  const fs::path lone = Scratch() / "lone" / "intro";
+  fs::create_directories(lone.parent_path());
+  fs::copy_file(INTRO_BINARY, lone, fs::copy_options::overwrite_existing);
   int n = 0;
   for (const Case& c : cases) {
     const fs::path dir = Scratch() / ("fail_" + std::to_string(n++));
     fs::create_directories(dir);
     std::ofstream(dir / "plain") << "a file";
-    const Result r =
-        RunIntro(dir, {"--headless", "--esc-at", "1", "--video", c.path}, c.file_size_limit);
+    const Result r = RunIntro(dir, {"--headless", "--esc-at", "1", "--video", c.path},
+                              c.file_size_limit, c.without_encoder ? lone.string() : INTRO_BINARY);
     EXPECT_EQ(r.exit_code, 1) << c.what << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find(c.path), std::string::npos) << c.what << ": " << r.err;

@@ -9,17 +9,23 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/video/video_encoder.h"
 #include "host/video/video_file.h"
 
 namespace host {
 namespace {
 
 constexpr int kMaxCaptures = 1'000;  // intro-000.avi .. intro-999.avi
+// The encoder is loaded a second into the show, on a thread of its own:
+// late enough not to slow the window's start, and early enough that Alt+F5
+// does not wait for it.
+constexpr int64_t kPreloadAfterFrames = 70;
 
 struct LiveVideo {
   std::atomic<bool> toggle_asked{false};
   std::atomic<bool> recording{false};
   bool attached = false;
+  int64_t frames = 0;
   uint8_t registers[256] = {};
   bool written[256] = {};
 };
@@ -89,6 +95,7 @@ bool LiveVideoAttach() {
 }
 
 void LiveVideoServe(const pc::FrameView& frame) {
+  if (g_live.attached && ++g_live.frames == kPreloadAfterFrames) VideoEncoderPreload();
   if (g_live.toggle_asked.exchange(false)) {
     if (VideoFileIsOpen())
       Stop();

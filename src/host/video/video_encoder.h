@@ -1,45 +1,23 @@
-// The FFmpeg side of a video file: one container with a picture stream and
-// a sound stream, fed in order. The frame rate is the VGA's own,
-// 25,175,000 / (800 × 449) = 125,875 / 1,796 Hz, stored as that fraction;
-// the picture is shown at 4:3 whatever its size.
-//   lossless (.avi): FFV1 (intra frames, RGB kept exactly) and 16-bit PCM
-//   H.264 (.mp4): libx264 High, yuv420p, BT.709 limited range; AAC-LC; the
-//   index at the front, as video sites ask
-// Used by the video file writer (video_file.h) only: one file at a time.
+// The FFmpeg side of a video file (host/ffmpeg/encoder_module.h), through
+// the module that holds it: loaded at the first use, or ahead of time by
+// VideoEncoderPreload. Used by the video file writer (video_file.h) only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <string>
 
-#include "host/core/video_request.h"
-#include "pc/clock.h"
+#include "host/ffmpeg/encoder_module.h"
 
 namespace host {
 
-inline constexpr int64_t kVgaFrameDotsGcd =
-    std::gcd(pc::kVgaDotClockHz, pc::kVgaDotsPerLine* pc::kVgaLinesPerFrame);
-inline constexpr int kVideoFrameRateNumerator =
-    static_cast<int>(pc::kVgaDotClockHz / kVgaFrameDotsGcd);  // 125,875
-inline constexpr int kVideoFrameRateDenominator =
-    static_cast<int>(pc::kVgaDotsPerLine * pc::kVgaLinesPerFrame / kVgaFrameDotsGcd);  // 1,796
-static_assert(kVideoFrameRateNumerator == 125'875 && kVideoFrameRateDenominator == 1'796);
-
-inline constexpr int kH264SoundRateHz = 48'000;
-
-struct VideoEncoderSetup {
-  std::string path;  // created by the caller, empty; the encoder writes it
-  VideoKind kind = VideoKind::kNone;
-  int width_pixels = 0;
-  int height_pixels = 0;
-};
-
-// The sound stream's rate: the chip's 49,716 Hz in the lossless kind.
-int VideoSoundRateHz(VideoKind kind);
+// Starts loading the module on a thread of its own, so that a capture
+// begun later does not wait for it. Harmless when loaded or loading.
+void VideoEncoderPreload();
 
 // Opens the encoders and writes the container's header. False with *cause
-// (a missing encoder, a write error) when it cannot; nothing stays open.
+// (the module missing, a missing encoder, a write error) when it cannot;
+// nothing stays open.
 bool VideoEncoderOpen(const VideoEncoderSetup& setup, std::string* cause);
 
 // The next frame: width × height pixels of 0x00RRGGBB, row-major.

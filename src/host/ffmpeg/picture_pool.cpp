@@ -1,5 +1,5 @@
 // Worker threads, each with its own FFV1 encoder, over a ring of slots.
-#include "host/video/picture_pool.h"
+#include "host/ffmpeg/picture_pool.h"
 
 #include <condition_variable>
 #include <cstring>
