@@ -1,10 +1,10 @@
 // The container and the two encoders, through FFmpeg's libraries.
-#include "host/ffmpeg/encoder_module.h"
-
 #include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include "host/ffmpeg/encoder_module.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -391,8 +391,8 @@ void Abandon() {
   g_encoder = Encoder{};
 }
 
-constexpr VideoEncoderOps kOps = {kVideoEncoderOpsVersion, Open, AddPicture, AddSound, Finish,
-                                 Abandon};
+constexpr VideoEncoderOps kOps = {
+    kVideoEncoderOpsVersion, Open, AddPicture, AddSound, Finish, Abandon};
 
 }  // namespace
 }  // namespace host

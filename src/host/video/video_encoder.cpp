@@ -33,8 +33,8 @@ void Load() {
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     const char* error = ::dlerror();
-    g_loaded.why = std::string("the video encoder cannot be loaded (") +
-                   (error ? error : path.c_str()) + ")";
+    g_loaded.why =
+        std::string("the video encoder cannot be loaded (") + (error ? error : path.c_str()) + ")";
     return;
   }
   using Entry = const VideoEncoderOps* (*)();
