@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,12 +51,16 @@ std::string Slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs intro (or another copy of it) in `dir`; file_size_limit > 0 caps
+fs::path ErrorFileOf(const fs::path& dir) {
+  return dir.parent_path() / (dir.filename().string() + ".err");
+}
+
+// Starts intro (or another copy of it) in `dir`; file_size_limit > 0 caps
 // every file it writes.
-Result RunIntro(const fs::path& dir, const std::vector<std::string>& args,
-                rlim_t file_size_limit = 0, const std::string& binary = INTRO_BINARY) {
+pid_t StartIntro(const fs::path& dir, const std::vector<std::string>& args,
+                 rlim_t file_size_limit = 0, const std::string& binary = INTRO_BINARY) {
   fs::create_directories(dir);
-  const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const fs::path err = ErrorFileOf(dir);
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -71,9 +76,18 @@ Result RunIntro(const fs::path& dir, const std::vector<std::string>& args,
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
+  return child;
+}
+
+Result WaitForIntro(pid_t child, const fs::path& dir) {
   int status = 0;
   ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(ErrorFileOf(dir))};
+}
+
+Result RunIntro(const fs::path& dir, const std::vector<std::string>& args,
+                rlim_t file_size_limit = 0, const std::string& binary = INTRO_BINARY) {
+  return WaitForIntro(StartIntro(dir, args, file_size_limit, binary), dir);
 }
 
 std::vector<std::string> Names(const fs::path& dir) {
@@ -371,3 +385,34 @@ TEST(MovieFile, AnExistingFileIsNeverReplaced) {
 }
 
 }  // namespace
+
+// A break (SIGTERM, as Ctrl+C in the window) in the middle of the lens
+// scene completes the video with what was shown up to it, as it completes
+// the other outputs: pictures and sound of the same length, then the hold.
+TEST(MovieFile, ABreakCompletesTheVideoWithWhatWasShown) {
+  const fs::path dir = Scratch() / "break";
+  const pid_t child = StartIntro(dir, {"--headless", "--esc-at", "100000", "--video", "show.avi"});
+  // Wait until a few seconds of show are in the unfinished file.
+  bool started = false;
+  for (int i = 0; i < 2'000 && !started; ++i) {
+    ::usleep(10'000);
+    for (const std::string& name : Names(dir))
+      if (name.ends_with(".part") && fs::file_size(dir / name) > (4u << 20)) started = true;
+  }
+  ASSERT_TRUE(started) << "no video being written";
+  ::kill(child, SIGTERM);
+  const Result r = WaitForIntro(child, dir);
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  for (const std::string& name : Names(dir)) EXPECT_FALSE(name.ends_with(".part")) << name;
+  MovieFacts facts;
+  std::vector<int16_t> sound;
+  std::string error;
+  int64_t pictures = 0;
+  ASSERT_TRUE(ReadMovie((dir / "show.avi").string(), &facts,
+                        [&](int64_t, const std::vector<uint32_t>&) { ++pictures; }, &sound, &error))
+      << error;
+  EXPECT_GT(pictures, kHoldFrames + 70);
+  EXPECT_NEAR(static_cast<double>(sound.size()) / kChipRateHz,
+              static_cast<double>(pictures) * kRateDen / kRateNum,
+              static_cast<double>(kRateDen) / kRateNum);
+}

@@ -61,7 +61,7 @@ void VideoFileAddFrame(const pc::FrameView& frame);
 // failed. True when nothing is open.
 bool VideoFileClose(VideoSoundEnd end);
 
-// Takes the temporary file away unfinished (a run that breaks off).
+// Takes the temporary file away unfinished (a run that fails to start).
 void VideoFileAbandon();
 
 }  // namespace host

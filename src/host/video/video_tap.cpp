@@ -19,17 +19,18 @@ void StopTheRun() {
 }
 
 // Runs at every end of the program: after a normal end the file is already
-// complete and this does nothing; after a break or an error it takes the
-// unfinished file away.
-void AbandonAtExit() {
-  VideoFileAbandon();
+// complete and this does nothing; after a break (or another output's
+// failure) it completes the file with what was shown up to then, as the
+// other outputs are completed.
+void FinishAtExit() {
+  if (VideoFileIsOpen()) VideoFileClose(VideoSoundEnd::kNow);
 }
 
 bool Start(const Options& options) {
   const bool live = !options.headless;  // Alt+F5 may capture at any time
   if (!live && options.video_path.empty()) return true;
   if (live && !LiveVideoAttach()) return false;
-  if (!pc::AddExitHook(AbandonAtExit)) {
+  if (!pc::AddExitHook(FinishAtExit)) {
     std::fputs("intro: no room for another exit hook\n", stderr);
     return false;
   }
