@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -42,6 +46,36 @@ TEST_F(ClockTest, RetraceStatusFollowsThePositionInTheFrame) {
   EXPECT_EQ(pc::NextRetraceEnd(start), end);
   EXPECT_EQ(pc::NextRetraceEnd(end), pc::RetraceEnd(4));
   EXPECT_EQ(pc::NextRetraceStart(start), pc::RetraceStart(4));
+}
+
+// The answers do not depend on the order of the questions (the clock keeps
+// the times of the frame asked about last): times around the edges of
+// frames near and far, asked forwards, backwards and leaping, against the
+// definition by the retraces' own times.
+TEST_F(ClockTest, RetraceQuestionsAgreeWithTheRetraceTimesInAnyOrder) {
+  std::vector<pc::EmuTime> times;
+  for (const int64_t f : {0, 1, 2, 699, 700, 70'086, 7'008'600}) {
+    for (const pc::EmuTime edge : {pc::RetraceStart(f), pc::RetraceEnd(f)})
+      for (const pc::EmuTime d : {-1, 0, 1}) times.push_back(edge + d);
+    times.push_back((pc::RetraceEnd(f) + pc::RetraceStart(f + 1)) / 2);
+  }
+  std::vector<pc::EmuTime> order = times;
+  order.insert(order.end(), times.rbegin(), times.rend());
+  for (size_t i = 0; i < times.size(); i += 2) order.push_back(times[(i * 7) % times.size()]);
+  const pc::EmuTime period = pc::RetraceStart(1) - pc::RetraceStart(0);
+  for (const pc::EmuTime t : order) {
+    if (t < 0) continue;
+    bool in = false;
+    pc::EmuTime next_start = INT64_MAX, next_end = INT64_MAX;
+    for (int64_t f = std::max<int64_t>(0, t / period - 2); f <= t / period + 2; ++f) {
+      in = in || (pc::RetraceStart(f) <= t && t < pc::RetraceEnd(f));
+      if (pc::RetraceStart(f) > t) next_start = std::min(next_start, pc::RetraceStart(f));
+      if (pc::RetraceEnd(f) > t) next_end = std::min(next_end, pc::RetraceEnd(f));
+    }
+    EXPECT_EQ(pc::InRetrace(t), in) << t;
+    EXPECT_EQ(pc::NextRetraceStart(t), next_start) << t;
+    EXPECT_EQ(pc::NextRetraceEnd(t), next_end) << t;
+  }
 }
 
 int g_ticks_seen = 0;
