@@ -59,6 +59,13 @@ bool InDisplayMemory(const void* p) {
 // Word by word from the lowest address up, as rep movsw moves them: an
 // overlapping copy to a higher address repeats what it has just written.
 void MoveWordsUp(const uint8_t* from, uint8_t* to, size_t words) {
+  // Below the source, or clear of it, that is a plain copy.
+  const auto from_at = reinterpret_cast<uintptr_t>(from);
+  const auto to_at = reinterpret_cast<uintptr_t>(to);
+  if (to_at <= from_at || to_at >= from_at + 2 * words) {
+    std::memmove(to, from, 2 * words);
+    return;
+  }
   for (size_t i = 0; i < words; ++i) {
     const uint8_t low = from[2 * i];
     const uint8_t high = from[2 * i + 1];

@@ -76,7 +76,7 @@ TEST(DeviceClock, FollowsTheDeviceForHours) {
       {"callbacks up to 2 ms late", {0, 0, 2 * kMs, 3}, 2 * kMs},
       {"a crystal 50 ppm slow", {0, -50, 1 * kMs, 3}, 541 * kMs},
       {"a crystal 50 ppm fast", {0, 50, 1 * kMs, 3}, 541 * kMs},
-      {"a device that starts 1.5 s late", {1500 * kMs, 0, 1 * kMs, 1}, 1502 * kMs},
+      {"a device that starts 1.5 s late", {1500 * kMs, 0, 1 * kMs, 1}, 2 * kMs},
   };
   for (const Case& c : cases) {
     const SimulatedRun run = Simulate(c.device);
@@ -117,6 +117,7 @@ TEST(DeviceClock, AStallIsTakenOverAtOnce) {
   }
   EXPECT_EQ(clock.underruns, 1);
   EXPECT_EQ(clock.behind_ps, 1500 * kMs);
+  EXPECT_EQ(clock.largest_drift_ps, 0);  // a jump, not a drift
 }
 
 TEST(DeviceClock, ACallbackLateByMoreThanABufferIsAnUnderrun) {

@@ -16,16 +16,21 @@ void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_befo
   const bool first = clock.callbacks++ == 0;
   const bool ran_dry = !first && now - clock.last_callback > 2 * clock.buffer_ps;
   if (ran_dry) ++clock.underruns;
-  if (first || ran_dry) {
+  if (first) {
+    clock.start_lag_ps = behind;
+    clock.behind_ps = behind;
+  } else if (ran_dry) {
     // The stream starts again where it is: a lag that came at once is no
     // drift to average, and following it slowly would place the writes of
     // the next half second each at a different latency.
+    clock.jumps_ps += behind - clock.behind_ps;
     clock.behind_ps = behind;
   } else {
     clock.behind_ps += (behind - clock.behind_ps) / kDriftAveragingCallbacks;
   }
   clock.last_callback = now;
-  const pc::EmuTime drift = clock.behind_ps < 0 ? -clock.behind_ps : clock.behind_ps;
+  const pc::EmuTime apart = clock.behind_ps - clock.start_lag_ps - clock.jumps_ps;
+  const pc::EmuTime drift = apart < 0 ? -apart : apart;
   if (drift > clock.largest_drift_ps) clock.largest_drift_ps = drift;
 }
 

@@ -24,6 +24,12 @@ struct DeviceClock {
   // sample belongs to the wall clock's zero, so a device that starts late
   // is behind by as much from the first callback on.
   pc::EmuTime behind_ps = 0;
+  // The lag at the first callback (the device's start), and the lag's jumps
+  // at underruns after it: offsets taken over at once, not drift.
+  pc::EmuTime start_lag_ps = 0;
+  pc::EmuTime jumps_ps = 0;
+  // The largest |behind − start lag − jumps|: how far the device's crystal
+  // and the wall clock have drifted apart.
   pc::EmuTime largest_drift_ps = 0;
   // Callbacks that came more than a whole buffer later than the device's
   // pace: the device had run dry and played silence (SDL does not say so).

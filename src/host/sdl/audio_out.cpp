@@ -94,6 +94,7 @@ AudioOutFigures AudioOutGetFigures() {
   f.callbacks = g_audio.clock.callbacks;
   f.samples = g_audio.samples;
   f.underruns = g_audio.clock.underruns;
+  f.start_lag_ps = g_audio.clock.start_lag_ps;
   f.largest_drift_ps = g_audio.clock.largest_drift_ps;
   if (g_audio.sound) {
     f.late_writes = g_audio.sound->late_writes;

@@ -21,8 +21,9 @@ struct AudioOutFigures {
   int buffer_samples = 0;
   int64_t callbacks = 0;
   int64_t samples = 0;
-  int64_t underruns = 0;  // callbacks that came a whole buffer later than the device's pace
-  pc::EmuTime largest_drift_ps = 0;  // the device's stream against the wall clock
+  int64_t underruns = 0;         // callbacks that came a whole buffer later than the device's pace
+  pc::EmuTime start_lag_ps = 0;  // the device's stream at its first callback, behind the wall clock
+  pc::EmuTime largest_drift_ps = 0;  // ... and how far it drifted from that since
   int64_t late_writes = 0;
   pc::EmuTime largest_write_delay_ps = 0;  // a write's time to its sample going to the device
   int64_t dropped_writes = 0;

@@ -47,6 +47,7 @@ void WriteSdlFigures(std::FILE* f, double started_s) {
                audio.open ? 1 : 0, audio.rate_hz, audio.buffer_samples);
   std::fprintf(f, "audio_callbacks\t%lld\naudio_underruns\t%lld\n",
                static_cast<long long>(audio.callbacks), static_cast<long long>(audio.underruns));
+  std::fprintf(f, "audio_start_lag_ms\t%.3f\n", static_cast<double>(audio.start_lag_ps) * 1e-9);
   std::fprintf(f, "audio_largest_drift_ms\t%.3f\n",
                static_cast<double>(audio.largest_drift_ps) * 1e-9);
   std::fprintf(f, "largest_write_to_device_ms\t%.3f\n",
