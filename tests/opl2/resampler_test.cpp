@@ -143,6 +143,28 @@ TEST(Resampler, ChunkingDoesNotChangeTheOutput) {
   EXPECT_NEAR(static_cast<double>(a.size()), expected, 2.0);
 }
 
+// A device found a little fast: the output taken at 48,024 Hz from the
+// middle on gives that many more samples a second, and the tone goes on
+// without a step where the rate changed.
+TEST(Resampler, AChangedOutputRateTakesOverSmoothly) {
+  const std::vector<int16_t> in = Tone(1'000.0, opl::kOplRateHz, 2 * opl::kOplRateHz);
+  auto r = std::make_unique<host::Resampler>();
+  ASSERT_TRUE(host::ResamplerInit(*r, opl::kOplRateHz, 48'000));
+  const size_t half = in.size() / 2;
+  std::vector<int16_t> out = Convert(*r, {in.begin(), in.begin() + half}, 1000, 512);
+  const size_t changed_at = out.size();
+  ASSERT_TRUE(host::ResamplerSetOutputRate(*r, 48'024));
+  const std::vector<int16_t> rest = Convert(*r, {in.begin() + half, in.end()}, 1000, 512);
+  out.insert(out.end(), rest.begin(), rest.end());
+  EXPECT_NEAR(static_cast<double>(rest.size()), 48'024.0, 2.0);
+  // A 1 kHz tone of amplitude 10,000 moves at most 2π·10,000·1,000/48,000
+  // ≈ 1,309 between two samples.
+  for (size_t i = changed_at - 64; i < changed_at + 64; ++i)
+    EXPECT_LE(std::abs(out[i + 1] - out[i]), 1'320) << i;
+  EXPECT_FALSE(host::ResamplerSetOutputRate(*r, 3'999));
+  EXPECT_EQ(r->output_rate_hz, 48'024u);
+}
+
 TEST(Resampler, RejectsRatesOutsideItsRange) {
   auto r = std::make_unique<host::Resampler>();
   const int16_t sample = 1000;

@@ -140,6 +140,18 @@ bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz) {
   return true;
 }
 
+bool ResamplerSetOutputRate(Resampler& r, int output_rate_hz) {
+  if (r.input_rate_hz == 0 || output_rate_hz < kMinRateHz || output_rate_hz > kMaxRateHz)
+    return false;
+  const auto rate = static_cast<uint32_t>(output_rate_hz);
+  if (rate == r.output_rate_hz) return true;
+  // The next output's position past its first tap stays where it is.
+  r.time_remainder =
+      static_cast<uint32_t>(static_cast<uint64_t>(r.time_remainder) * rate / r.output_rate_hz);
+  r.output_rate_hz = rate;
+  return true;
+}
+
 size_t ResamplerPush(Resampler& r, const int16_t* in, size_t count) {
   if (r.input_rate_hz == 0) return 0;
   const size_t taken = std::min(count, kResamplerBufferSamples - r.buffered);

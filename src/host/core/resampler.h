@@ -44,6 +44,10 @@ static_assert(sizeof(Resampler::kernel) == kResamplerPhases * 3 * kResamplerTaps
 // Prepares `r` to convert input_rate_hz to output_rate_hz (each 4,000..384,000 Hz).
 // Returns false, leaving `r` unusable, for a rate outside that range.
 bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz);
+// From the next output on, takes the output at output_rate_hz instead (a
+// device a little off its nominal rate: the kernel stays the one made for
+// the nominal rate). False, changing nothing, outside the range.
+bool ResamplerSetOutputRate(Resampler& r, int output_rate_hz);
 // Takes up to `count` input samples and returns how many it took: fewer when
 // its buffer is full (pull output, then push the rest).
 size_t ResamplerPush(Resampler& r, const int16_t* in, size_t count);

@@ -31,6 +31,7 @@ void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
   const pc::EmuTime now = LiveWallNow();
   DeviceClockFollow(g_audio.clock, now, g_audio.samples);
+  ResamplerSetOutputRate(g_audio.sound->resampler, g_audio.clock.steer_rate_hz);
   g_audio.sound->latency_ps = DeviceClockLatency(g_audio.clock, kLiveSoundLatency_ps);
   g_audio.sound->buffer_wall = now;
   LiveSoundRender(*g_audio.sound, *g_audio.queue, reinterpret_cast<int16_t*>(stream), count);
@@ -96,6 +97,7 @@ AudioOutFigures AudioOutGetFigures() {
   f.underruns = g_audio.clock.underruns;
   f.start_lag_ps = g_audio.clock.start_lag_ps;
   f.largest_drift_ps = g_audio.clock.largest_drift_ps;
+  f.steer_ppm = g_audio.clock.steer * 1e6;
   if (g_audio.sound) {
     f.late_writes = g_audio.sound->late_writes;
     f.largest_write_delay_ps = g_audio.sound->largest_write_delay_ps;

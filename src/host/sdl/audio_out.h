@@ -24,6 +24,7 @@ struct AudioOutFigures {
   int64_t underruns = 0;         // callbacks that came a whole buffer later than the device's pace
   pc::EmuTime start_lag_ps = 0;  // the device's stream at its first callback, behind the wall clock
   pc::EmuTime largest_drift_ps = 0;  // ... and how far it drifted from that since
+  double steer_ppm = 0;  // the device's rate against its nominal one, as last steered to
   int64_t late_writes = 0;
   pc::EmuTime largest_write_delay_ps = 0;  // a write's time to its sample going to the device
   int64_t dropped_writes = 0;

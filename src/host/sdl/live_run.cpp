@@ -50,6 +50,7 @@ void WriteSdlFigures(std::FILE* f, double started_s) {
   std::fprintf(f, "audio_start_lag_ms\t%.3f\n", static_cast<double>(audio.start_lag_ps) * 1e-9);
   std::fprintf(f, "audio_largest_drift_ms\t%.3f\n",
                static_cast<double>(audio.largest_drift_ps) * 1e-9);
+  std::fprintf(f, "audio_steer_ppm\t%.1f\n", audio.steer_ppm);
   std::fprintf(f, "largest_write_to_device_ms\t%.3f\n",
                static_cast<double>(audio.largest_write_delay_ps) * 1e-9);
   std::fprintf(f, "opl_late_writes\t%lld\nopl_dropped_writes\t%lld\n",
