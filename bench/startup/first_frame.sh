@@ -2,8 +2,9 @@
 # The time from exec to the first frame on screen, in the live window on a
 # virtual X display, over RUNS starts (default 10): each start's figure and
 # the median, with the steps from INTRO_LIVE_STATS (each from the program's
-# start: SDL's video, the window, its renderer, the sound device, the first
-# frame). The sound goes to SDL's dummy driver.
+# start: SDL's video, the window, its renderer, the sound device, the show's
+# start on the emulated clock, the first frame). The sound goes to SDL's
+# dummy driver.
 #   bench/startup/first_frame.sh build-test/src/host/intro [RUNS]
 set -uo pipefail
 intro="$(realpath "$1")"
@@ -34,12 +35,12 @@ os.execv(sys.argv[1], sys.argv[1:])' "$intro" >/dev/null 2>&1 &
   awk -v exec_at="$(cat exec_at)" '
     { v[$1] = $2 }
     END { printf "%.1f", (v["first_frame_monotonic_s"] - exec_at) * 1000
-          n = split("startup_video_ms startup_window_ms startup_renderer_ms startup_sound_ms first_frame_ms", k, " ")
+          n = split("startup_video_ms startup_window_ms startup_renderer_ms startup_sound_ms startup_clock_ms first_frame_ms", k, " ")
           for (i = 1; i <= n; ++i) printf "\t%s", v[k[i]]
           printf "\n" }' stats.tsv
 done
 INSIDE
 chmod +x inside.sh
-echo -e "exec_to_frame_ms\tvideo_ms\twindow_ms\trenderer_ms\tsound_ms\tframe_ms (the last five from main)"
+echo -e "exec_to_frame_ms\tvideo_ms\twindow_ms\trenderer_ms\tsound_ms\tshow_ms\tframe_ms (the last six from main)"
 timeout $((runs * 5 + 30)) xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro" "$runs" | tee figures.tsv
 sort -n figures.tsv | awk '{ a[NR] = $1 } END { printf "median exec to first frame: %.1f ms over %d starts\n", a[int((NR + 1) / 2)], NR }'
