@@ -2,6 +2,7 @@
 # Installs the Debian packages a task needs, when missing.
 #   scripts/deps.sh play   building and playing the show
 #   scripts/deps.sh web    building the web page
+#   scripts/deps.sh fuzz   clang and its libFuzzer runtime (scripts/fuzz.sh), not in "everything"
 #   scripts/deps.sh        everything: the build, the page, every test and benchmark
 set -euo pipefail
 play=(
@@ -10,6 +11,7 @@ play=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 web=(emscripten g++ cmake ninja-build unifont)
+fuzz=(clang libclang-rt-dev)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay
@@ -21,8 +23,9 @@ tests=(
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;
   web) packages=("${web[@]}") ;;
+  fuzz) packages=("${fuzz[@]}") ;;
   all) packages=("${play[@]}" "${web[@]}" "${tests[@]}") ;;
-  *) echo "usage: scripts/deps.sh [play|web]" >&2; exit 2 ;;
+  *) echo "usage: scripts/deps.sh [play|web|fuzz]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -18,18 +18,7 @@ build="${FUZZ_BUILD_DIR:-$top/build-fuzz}"
 targets=(hsc lzss opl2 options hsp)
 
 "$top/scripts/deps.sh"
-# clang and its libFuzzer runtime: needed here only, not by the test run.
-missing=()
-for p in clang libclang-rt-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
-fi
+"$top/scripts/deps.sh" fuzz
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 cmake --build "$build" --target fuzzers >&2

@@ -9,18 +9,18 @@
 set -uo pipefail
 intro="$(realpath "$1")"
 runs="${2:-10}"
-for tool in xvfb-run python3; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+x_session="$(dirname "$(realpath "$0")")/../../tests/live/x_session.sh"
+export x_session  # for the script inside xvfb-run too
+source "$x_session"
+need_tools xvfb-run python3
+enter_work_dir
 
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
+source "$x_session"
 intro="$1" runs="$2"
-command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+start_window_manager
 export SDL_AUDIODRIVER=dummy
 for i in $(seq "$runs"); do
   rm -f stats.tsv

@@ -7,20 +7,20 @@
 set -uo pipefail
 intro="$(realpath "$1")"
 helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
-for tool in xvfb-run xdotool import compare; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+x_session="$(dirname "$(realpath "$0")")/x_session.sh"
+export x_session  # for the script inside xvfb-run too
+source "$x_session"
+need_tools xvfb-run xdotool import compare
+enter_work_dir
 
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
+source "$x_session"
 intro="$1"
 source "$2"
 make_end_screen_reference "$intro" || { echo "FAIL: no reference end screen"; exit 1; }
-command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+start_window_manager
 export SDL_AUDIODRIVER=dummy
 
 # Each case: the keys pressed one after another at the end screen (the
@@ -39,7 +39,7 @@ for c in "${cases[@]}"; do
   rm -f intro-*.png
   "$intro" --esc-after-frames 1 >stdout.txt 2>stderr.txt &
   pid=$!
-  window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
+  window="$(find_window "$pid")" || { fail "no window"; wait "$pid"; continue; }
   xdotool windowfocus --sync "$window" 2>/dev/null
   if ! wait_for_end_screen "$window" 60; then
     fail "the end screen did not show"; kill "$pid"; wait "$pid"; continue

@@ -12,12 +12,11 @@ set -uo pipefail
 intro="$(realpath "$1")"
 stalled="${2:-}"
 helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
-for tool in xvfb-run xdotool identify import compare script; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+x_session="$(dirname "$(realpath "$0")")/x_session.sh"
+export x_session  # for the script inside xvfb-run too
+source "$x_session"
+need_tools xvfb-run xdotool identify import compare script
+enter_work_dir
 
 run="$intro"
 if [ "$stalled" = stalled ]; then
@@ -35,16 +34,16 @@ fi
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
+source "$x_session"
 intro="$1" run="$2"
 source "$3"
 make_end_screen_reference "$intro" || { echo "no reference end screen"; exit 1; }
-command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+start_window_manager
 # A terminal of its own (script's pseudo-terminal) to leave the end screen in.
 export SDL_AUDIODRIVER=dummy INTRO_LIVE_STATS="$PWD/stats.tsv"
 script -qec "'$run' >stdout.txt 2>stderr.txt" terminal.txt >/dev/null </dev/null &
 pid=$!
-window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
-[ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
+window="$(find_window "$pid")" || exit 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 # Title, three strips: the lens scene is under way after about 3 s.
 sleep 5

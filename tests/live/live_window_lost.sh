@@ -7,22 +7,21 @@
 # Exit code 77 (skipped) where the X tools are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+x_session="$(dirname "$(realpath "$0")")/x_session.sh"
+export x_session  # for the script inside xvfb-run too
+source "$x_session"
+need_tools xvfb-run xdotool
+enter_work_dir
 
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
+source "$x_session"
 intro="$1" how="$2"
-command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+start_window_manager
 SDL_AUDIODRIVER=dummy "$intro" --record rec --vgm music.vgm >stdout.txt 2>stderr.txt &
 pid=$!
-window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
-[ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
+window="$(find_window "$pid")" || exit 1
 sleep 1.5
 xdotool "$how" "$window"
 wait "$pid"

@@ -16,21 +16,21 @@ intro="$(realpath "$1")"
 esc_at="${2:-210}"
 size="${3:-}"
 helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
-for tool in xvfb-run xdotool import compare; do
-  command -v "$tool" >/dev/null || { echo "no $tool"; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+x_session="$(dirname "$(realpath "$0")")/x_session.sh"
+export x_session  # for the script inside xvfb-run too
+source "$x_session"
+need_tools xvfb-run xdotool import compare
+enter_work_dir
 screen="${size:-1280x1024}"
 
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
+source "$x_session"
 intro="$1" esc_at="$2" size="$3"
 source "$4"
 make_end_screen_reference "$intro" || { echo "no reference end screen"; exit 1; }
-command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+start_window_manager
 export SDL_AUDIODRIVER=dummy INTRO_LIVE_STATS="$PWD/stats.tsv"
 if command -v pulseaudio >/dev/null; then
   export XDG_RUNTIME_DIR="$PWD/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -47,8 +47,7 @@ fi
 echo "audio driver: $SDL_AUDIODRIVER"
 "$intro" --esc-at "$esc_at" >stdout.txt 2>stderr.txt &
 pid=$!
-window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
-[ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
+window="$(find_window "$pid")" || exit 1
 if [ -n "$size" ]; then
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --window "$window" alt+Return

@@ -5,23 +5,22 @@
 # left. Exit code 77 (skipped) where the X tools or ffprobe are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
-for tool in xvfb-run xdotool ffprobe; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+x_session="$(dirname "$(realpath "$0")")/../live/x_session.sh"
+export x_session  # for the script inside xvfb-run too
+source "$x_session"
+need_tools xvfb-run xdotool ffprobe
+enter_work_dir
 
 cat >inside.sh <<'INSIDE'
 #!/usr/bin/env bash
 set -u
+source "$x_session"
 intro="$1"
-command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 0.5; }
+start_window_manager
 export SDL_AUDIODRIVER=dummy
 "$intro" >stdout.txt 2>stderr.txt </dev/null &
 pid=$!
-window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
-[ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
+window="$(find_window "$pid")" || exit 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 1
 xdotool key --window "$window" alt+F5

@@ -1,0 +1,34 @@
+# Sourced by the scripts that run the window on a virtual X display, both
+# outside xvfb-run and in the script they run inside it.
+
+# need_tools TOOL...: exit code 77 (skipped) when one of them is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+  done
+}
+
+# enter_work_dir: a new directory as the current one, removed at exit.
+enter_work_dir() {
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+}
+
+# start_window_manager: openbox where it is installed, as a desktop has one.
+start_window_manager() {
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    sleep 0.5
+  fi
+}
+
+# find_window PID: the id of the intro's window, once it shows (within 20 s);
+# when it does not, says so, kills PID and fails.
+find_window() {
+  local window
+  window="$(timeout 20 xdotool search --sync --name '^Vitreous$' | head -1)"
+  [ -n "$window" ] || { echo "no window" >&2; kill "$1"; return 1; }
+  echo "$window"
+}
