@@ -48,7 +48,7 @@ TEST_F(GoldenRunTest, FramesAndMusicMatchTheGoldenFile) {
   capture.wav_path = wav;
   ASSERT_TRUE(host::StartCapture(capture));
   RunToTheEnd();
-  host::FinishCapture();
+  ASSERT_TRUE(host::FinishCapture());
 
   std::ostringstream actual;
   for (size_t i = 0; i < Frames().size(); ++i) {

@@ -92,7 +92,7 @@ void RunFrameCheck(const Options& options) {
   g_check.last_yield_s = MonotonicSeconds();
 
   IntroMain();
-  FinishCapture();
+  if (!FinishCapture()) pc::Terminate(kHostFailureExitCode);  // said on stderr
   g_check.lines += MusicLine();
   std::remove(kMusicPath);
   page_frame_check(g_check.lines.c_str());
