@@ -6,27 +6,16 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "host/core/live_screenshot.h"
 #include "host/core/text_screen.h"
+#include "random_frame.h"
 
 namespace host {
 namespace {
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
-
-std::unique_ptr<LiveFrame> RandomFrame(uint8_t mode, uint32_t seed) {
-  auto frame = std::make_unique<LiveFrame>();
-  std::mt19937 random(seed);
-  frame->time = 1;
-  frame->mode = mode;
-  for (uint8_t& b : frame->display) b = static_cast<uint8_t>(random());
-  for (uint8_t& b : frame->text) b = static_cast<uint8_t>(random());
-  for (uint8_t& b : frame->dac) b = static_cast<uint8_t>(random() & 0x3F);
-  return frame;
-}
 
 // A surface with a margin around the picture, to see that nothing outside
 // the picture is written.
