@@ -308,6 +308,43 @@ TEST(MovieFile, H264KindKeepsCountRateAndSoundLengthAndStaysCloseToThePicture) {
   EXPECT_EQ(FirstBoxOf(Slurp(run.video), "moov", "mdat"), "moov") << "the index at the front";
 }
 
+// The end screen's last slide step is drawn after the last retrace of the
+// program: a machine-pace recording and its video end on it all the same,
+// as the frame of the retrace that follows, and as a frame-pace recording
+// (one frame for each drawing step) does.
+TEST(MovieFile, RecordingAndVideoEndOnTheFinalEndScreen) {
+  const KindRun& run = RunOfKind("show.avi");
+  ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
+  const fs::path paced = Scratch() / "frame_pace";
+  const Result r = RunIntro(
+      paced, {"--headless", "--pace", "frame", "--esc-after-frames", "1", "--record", "rec"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<RecordedFrame> drawn = ReadIndex(paced / "rec");
+  ASSERT_GT(run.frames.size(), 2u);
+  ASSERT_FALSE(drawn.empty());
+  char name[16];
+  std::snprintf(name, sizeof name, "%06zu.vram", drawn.size() - 1);
+  const std::string final_screen = Slurp(paced / "rec" / name);
+  ASSERT_EQ(final_screen.size(), 4'000u);
+  std::snprintf(name, sizeof name, "%06zu.vram", run.frames.size() - 1);
+  EXPECT_TRUE(Slurp(run.rec / name) == final_screen) << "the recording's last frame";
+  const double period_ms = 1'000.0 * kRateDen / kRateNum;
+  EXPECT_NEAR(run.frames.back().ms - run.frames[run.frames.size() - 2].ms, period_ms, 0.002)
+      << "at the next retrace";
+
+  const std::vector<uint32_t> final_picture =
+      RecorderPicture(paced / "rec", drawn.size() - 1, 640, 400);
+  std::vector<uint32_t> last;
+  MovieFacts facts;
+  std::vector<int16_t> sound;
+  std::string error;
+  ASSERT_TRUE(ReadMovie(
+      run.video.string(), &facts, [&](int64_t, const std::vector<uint32_t>& rgb) { last = rgb; },
+      &sound, &error))
+      << error;
+  EXPECT_TRUE(last == final_picture) << "the video's held end picture";
+}
+
 TEST(MovieFile, BadVideoOptionsAreRefusedBeforeAnythingRuns) {
   const std::vector<std::vector<std::string>> cases = {
       {"--headless", "--video", "show.mkv"},

@@ -29,9 +29,18 @@ bool StartRunTap(const Options& options);
 bool FinishRunTap();
 void CancelRunTap();
 
-// The frame sink of a run whose own sink is `own` (nullptr: none): `own`
-// alone when no tap was started, otherwise one that hands each frame to
-// `own` and then to the tap.
+// The frame sink of a run whose own sink is `own` (nullptr: none): one that
+// hands each frame to `own` and then to the tap, if one was started, and
+// keeps the last frame for HandOverFinalFrame. nullptr when there is
+// neither.
 pc::FrameSink FrameSinkWithRunTap(pc::FrameSink own);
+
+// At the program's normal end. What the program drew after the last retrace
+// (the end screen's last slide step) shows at the next one, but no retrace
+// comes once the program has ended: when the screen differs from the last
+// frame handed over, this hands it over as the frame of that retrace, so
+// that every recording and video ends on the final picture. The clock does
+// not move. Does nothing when the screen is what the last frame showed.
+void HandOverFinalFrame();
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include "host/core/capture.h"
 #include "host/core/output_paths.h"
 #include "host/core/recorder.h"
+#include "host/core/run_tap.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
 #include "pc/test_seams.h"
@@ -95,6 +96,7 @@ bool StartTaps(const Options& options) {
 }
 
 bool FinishTaps() {
+  HandOverFinalFrame();
   const bool music_whole = FinishCapture();
   const bool frames_whole = RecorderClose();
   return music_whole && frames_whole;

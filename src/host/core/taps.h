@@ -16,8 +16,9 @@ namespace host {
 bool StartTaps(const Options& options);
 
 // Completes and closes every output at the run's normal end, before
-// pc::Terminate; false when one could not be written (said on stderr), and
-// the run then ends with exit code 1.
+// pc::Terminate and before FinishRunTap: first the final picture, if the
+// last retrace did not show it (HandOverFinalFrame); false when one could not be written (said on
+// stderr), and the run then ends with exit code 1.
 bool FinishTaps();
 
 // Esc from --esc-at or --esc-after-frames; with neither, an unattended
