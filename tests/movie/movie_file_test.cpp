@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -263,6 +264,40 @@ TEST(MovieFile, LosslessKindGivesBackTheRecordersFramesAndMusicExactly) {
     }
 }
 
+// How many samples of `sound` (at sound_rate_hz, sample 0 at the first
+// frame) lag behind the chip's `wav`, whose sample n sounds n / kChipRateHz
+// after the program's start and first_frame_seconds before the first frame:
+// the peak of their cross-correlation over `seconds` from `from_seconds`
+// on, found to a fraction of a sample. Positive: the sound comes late.
+double SoundLagSamples(const std::vector<int16_t>& sound, int sound_rate_hz,
+                       const std::vector<int16_t>& wav, double first_frame_seconds,
+                       double from_seconds, double seconds) {
+  const double step = static_cast<double>(kChipRateHz) / sound_rate_hz;
+  // The chip's sound at a time between its samples, by a straight line.
+  auto chip_at = [&](double index) {
+    const auto i = static_cast<size_t>(index);
+    if (index < 0 || i + 1 >= wav.size()) return 0.0;
+    const double t = index - static_cast<double>(i);
+    return (1 - t) * wav[i] + t * wav[i + 1];
+  };
+  const auto first = static_cast<size_t>(from_seconds * sound_rate_hz);
+  const size_t count = static_cast<size_t>(seconds * sound_rate_hz);
+  constexpr int kMaxLag = 200;
+  std::vector<double> score(2 * kMaxLag + 1);
+  for (int lag = -kMaxLag; lag <= kMaxLag; ++lag) {
+    double sum = 0;
+    for (size_t k = first; k < first + count && k < sound.size(); ++k)
+      sum += sound[k] *
+             chip_at((first_frame_seconds * sound_rate_hz + static_cast<double>(k) - lag) * step);
+    score[static_cast<size_t>(lag + kMaxLag)] = sum;
+  }
+  const size_t best =
+      static_cast<size_t>(std::max_element(score.begin() + 1, score.end() - 1) - score.begin());
+  const double before = score[best - 1], at = score[best], after = score[best + 1];
+  const double offset = 0.5 * (before - after) / (before - 2 * at + after);
+  return static_cast<double>(best) - kMaxLag + offset;
+}
+
 TEST(MovieFile, H264KindKeepsCountRateAndSoundLengthAndStaysCloseToThePicture) {
   const KindRun& run = RunOfKind("show.mp4");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
@@ -305,6 +340,11 @@ TEST(MovieFile, H264KindKeepsCountRateAndSoundLengthAndStaysCloseToThePicture) {
   EXPECT_NEAR(static_cast<double>(sound.size()) / 48'000, facts.video_seconds,
               period + 1'024.0 / 48'000);
   EXPECT_GE(lens_psnr, 40.0) << "frame " << lens_frame;
+  // Picture and sound in step, to a small part of a sample: nothing of the
+  // resampler's own delay left.
+  const double lag = SoundLagSamples(sound, 48'000, ReadWav(run.rec / "music.wav"),
+                                     run.frames[0].ms / 1000, 1.0, 2.0);
+  EXPECT_LT(std::abs(lag), 0.1) << "the sound lags the picture by " << lag << " samples";
   EXPECT_EQ(FirstBoxOf(Slurp(run.video), "moov", "mdat"), "moov") << "the index at the front";
 }
 

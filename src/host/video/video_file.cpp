@@ -149,15 +149,20 @@ bool EncodePicture() {
   return true;
 }
 
-// The sound stream begins at the first frame. H.264's resampler is fed from
-// half its kernel earlier, so that its output is centred on that time.
+// The sound stream begins at the first frame: the lossless one at the chip
+// sample it falls in, H.264's at the frame's time itself. The resampler's
+// output k already sits on its input k · in / out (it starts over silence
+// of its own, so no earlier input is fed: that would put the sound behind
+// the picture); its first output is moved on to where the frame's time
+// falls between two chip samples.
 void StartSound(pc::EmuTime first_frame_time) {
-  const int64_t start = SampleAtTime(first_frame_time, opl::kOplRateHz);
-  int64_t lead = g_video.resampler ? kResamplerDelayInputSamples : 0;
-  g_video.sound_start_sample = std::max<int64_t>(0, start - lead);
-  lead -= start - g_video.sound_start_sample;  // the part before the program's start
-  const int16_t silence[kResamplerDelayInputSamples] = {};
-  if (lead > 0) Emit(silence, static_cast<size_t>(lead), INT64_MAX);
+  g_video.sound_start_sample = SampleAtTime(first_frame_time, opl::kOplRateHz);
+  if (!g_video.resampler) return;
+  // The time past that sample, in 1 / kPsPerSecond of a chip sample.
+  const int64_t past_sample =
+      first_frame_time % pc::kPsPerSecond * opl::kOplRateHz % pc::kPsPerSecond;
+  g_video.resampler->time_remainder =
+      static_cast<uint32_t>(past_sample * g_video.sound_rate_hz / pc::kPsPerSecond);
 }
 
 // The directory part of `path`, with its slash ("" for the current one).
@@ -256,7 +261,6 @@ void VideoFileAddFrame(const pc::FrameView& frame) {
     g_video.first_frame_seen = true;
     g_video.first_frame_time = frame.time;
     StartSound(frame.time);
-    if (!Healthy()) return;
   }
   const int64_t index =
       std::llround(static_cast<double>(frame.time - g_video.first_frame_time) / kFramePeriodPs);
