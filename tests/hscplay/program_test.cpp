@@ -3,6 +3,7 @@
 // a stop signal, a closed standard output.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <csignal>
 #include <cstdint>
@@ -148,6 +149,124 @@ TEST_F(ProgramTest, ReplacesAFileOfTheUsersOnlyWithForce) {
   r = RunHscplay(dir_, {"--force", "--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
+}
+
+// Whatever stands at an output's name that is not a regular file is left as
+// it is, with or without --force, and the refusal does not offer --force.
+TEST_F(ProgramTest, NeverReplacesWhatIsNotARegularFile) {
+  Write("mine.txt", {'m', 'i', 'n', 'e'});
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("mine.txt", Path("link").c_str()), 0);
+  ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("out/song.vgm").c_str(), 0700), 0);
+  struct Case {
+    std::string name, option, value;
+  };
+  std::vector<Case> cases = {{"fifo", "--wav", "fifo"},
+                             {"link", "--vgm", "link"},
+                             {"out/song.vgm", "--vgm", "out/"},
+                             {"link", "--opl-log", "./link"}};
+  // A device node like /dev/null, made where it harms nothing.
+  if (geteuid() == 0 && mknod(Path("nul").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    cases.push_back({"nul", "--dro", "nul"});
+  ASSERT_EQ(symlink(INTRO_SONG_PATH, Path("song.hsc").c_str()), 0);
+  for (const Case& c : cases) {
+    struct stat before;
+    ASSERT_EQ(lstat(Path(c.name).c_str(), &before), 0);
+    for (const bool force : {false, true}) {
+      SCOPED_TRACE(c.option + " " + c.value + (force ? " --force" : ""));
+      std::vector<std::string> args = {"--seconds", "1", c.option, c.value, "song.hsc"};
+      if (force) args.insert(args.begin(), "--force");
+      const RunResult r = RunHscplay(dir_, args);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(Lines(r.err), 1) << r.err;
+      EXPECT_NE(r.err.find(c.name + " is a"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("not a regular file; not replaced"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("--force"), std::string::npos) << r.err;
+      struct stat after;
+      ASSERT_EQ(lstat(Path(c.name).c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+  }
+  EXPECT_EQ(ReadFile(Path("mine.txt")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+// An output that is one of the modules, however it is spelt, is refused before
+// anything is rendered, --force or not.
+TEST_F(ProgramTest, AnOutputThatIsOneOfTheModulesIsRefused) {
+  const std::vector<uint8_t> song = ReadFile(INTRO_SONG_PATH);
+  Write("a.hsc", song);
+  ASSERT_EQ(link(Path("a.hsc").c_str(), Path("hard.wav").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.c_str(), Path("here").c_str()), 0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--wav", "./a.hsc", "a.hsc"},          {"--vgm", Path("a.hsc"), "a.hsc"},
+      {"--dro", "here/a.hsc", "a.hsc"},       {"--wav", "hard.wav", "a.hsc"},
+      {"--opl-log", "a.hsc", "here/./a.hsc"},
+  };
+  for (const auto& case_args : cases) {
+    SCOPED_TRACE(case_args[1]);
+    std::vector<std::string> args = {"--force", "--seconds", "1"};
+    args.insert(args.end(), case_args.begin(), case_args.end());
+    const RunResult r = RunHscplay(dir_, args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("is the module " + case_args[2]), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(Path("a.hsc")), song);
+  }
+}
+
+// Two outputs that would be one file (two modules of one name, two options
+// naming one file, a file where a directory is asked for) are refused before
+// anything is made, naming both; --force changes nothing.
+TEST_F(ProgramTest, OutputsThatWouldBeOneFileAreRefusedBeforeAnythingIsMade) {
+  const std::vector<uint8_t> song = ReadFile(INTRO_SONG_PATH);
+  ASSERT_EQ(mkdir(Path("x").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("y").c_str(), 0700), 0);
+  Write("x/s.hsc", song);
+  Write("y/s.hsc", song);
+  Write("b.hsc", song);
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"--wav", "out/", "x/s.hsc", "y/s.hsc"},
+       "--wav out/s.wav (for x/s.hsc) and --wav out/s.wav (for y/s.hsc) are the same file"},
+      {{"--force", "--vgm", "out/", "b.hsc", "b.hsc"}, "(for b.hsc) are the same file"},
+      {{"--wav", "out/same", "--vgm", "out/../out/same", "b.hsc"},
+       "--wav out/same and --vgm out/../out/same are the same file"},
+      {{"--wav", "q", "--vgm", "q/", "b.hsc"}, "--vgm q/b.vgm lies inside --wav q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<std::string> args = {"--seconds", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunHscplay(dir_, args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(Path("out")));
+    EXPECT_FALSE(Exists(Path("q")));
+  }
+}
+
+// "--wav out/ --vgm out/ *.hsc" works as written: a directory named with a
+// trailing slash is made when missing, and taken away again if nothing went in.
+TEST_F(ProgramTest, ADirectoryNamedWithASlashIsMadeWhenMissing) {
+  const std::vector<uint8_t> song = ReadFile(INTRO_SONG_PATH);
+  Write("a.hsc", song);
+  Write("b.hsc", song);
+  RunResult r =
+      RunHscplay(dir_, {"--seconds", "1", "--wav", "out/", "--vgm", "deep/er/", "a.hsc", "b.hsc"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(WavSamples(Path("out/a.wav")), kOplRateHz);
+  EXPECT_EQ(WavSamples(Path("out/b.wav")), kOplRateHz);
+  EXPECT_TRUE(Exists(Path("deep/er/a.vgm")));
+  EXPECT_TRUE(Exists(Path("deep/er/b.vgm")));
+  Write("notes.txt", {'h', 'i', '\n'});
+  r = RunHscplay(dir_, {"--seconds", "1", "--wav", "none/yet/", "notes.txt"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(Exists(Path("none")));
 }
 
 TEST_F(ProgramTest, AFullDiskIsOneLineAndLeavesNoFileHalfWritten) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/core/live_clock.h"
 #include "host/core/standard_descriptors.h"
@@ -88,6 +89,22 @@ int main(int argc, char** argv) {
                           " names a directory (ending in /), not " + *value);
   }
   hscplay::InstallStopSignals();
-  if (options.info || hscplay::Renders(options)) return EachModule(options);
+  if (hscplay::Renders(options)) {
+    // Every output checked before the first module is rendered.
+    switch (hscplay::CheckOutputs(options)) {
+      case hscplay::OutputsCheck::kFine:
+        break;
+      case hscplay::OutputsCheck::kClash:
+        return kExitUsage;
+      case hscplay::OutputsCheck::kRefused:
+        return kExitRefused;
+    }
+    std::vector<std::string> made;
+    if (!hscplay::MakeOutputDirectories(options, made)) return kExitRefused;
+    const int status = EachModule(options);
+    hscplay::RemoveEmptyDirectories(made);
+    return status;
+  }
+  if (options.info) return EachModule(options);
   return hscplay::PlayAloud(options, started_s);
 }

@@ -1,4 +1,4 @@
-// Output names, and making room for them under --force.
+// Output names, their checks, and making room for them under --force.
 #include "outputs.h"
 
 #include <sys/stat.h>
@@ -7,9 +7,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include "host/core/output_identity.h"
 
 namespace hscplay {
 namespace {
+
+struct OutputKind {
+  const char* option;
+  const char* extension;
+  std::string Options::*value;
+};
+constexpr OutputKind kOutputKinds[] = {{"--wav", ".wav", &Options::wav},
+                                       {"--opl-log", ".txt", &Options::opl_log},
+                                       {"--vgm", ".vgm", &Options::vgm},
+                                       {"--dro", ".dro", &Options::dro}};
 
 std::string BaseWithoutExtension(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -19,18 +32,51 @@ std::string BaseWithoutExtension(const std::string& path) {
   return base;
 }
 
-// False (said) when the path is taken and may not be replaced.
-bool MakeRoom(const std::string& path, bool force) {
-  struct stat st;
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return true;
+// Every output of the run, module by module.
+struct PlannedOutput {
+  const char* option;
+  size_t module;
+  std::string path;
+};
+
+std::vector<PlannedOutput> PlanRun(const Options& o) {
+  std::vector<PlannedOutput> run;
+  for (size_t m = 0; m < o.files.size(); ++m)
+    for (const OutputKind& kind : kOutputKinds)
+      if (!(o.*kind.value).empty())
+        run.push_back({kind.option, m, OutputPath(o.*kind.value, o.files[m], kind.extension)});
+  return run;
+}
+
+// "--wav out/s.wav", with its module when there are several.
+std::string Described(const Options& o, const PlannedOutput& output) {
+  std::string text = std::string(output.option) + " " + output.path;
+  if (o.files.size() > 1) text += " (for " + o.files[output.module] + ")";
+  return text;
+}
+
+// False (said) when the path may not be made: something stands there that is
+// not a regular file, or a file without --force.
+bool MayTake(const std::string& path, bool force) {
+  const host::PathOccupant occupant = host::OccupantOf(path);
+  if (occupant == host::PathOccupant::kNothing) return true;
+  if (occupant != host::PathOccupant::kRegularFile) {
+    std::fprintf(stderr, "hscplay: %s is %s, not a regular file; not replaced\n", path.c_str(),
+                 host::OccupantText(occupant));
+    return false;
+  }
   if (!force) {
     std::fprintf(stderr, "hscplay: %s exists; not replaced (--force replaces it)\n", path.c_str());
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "hscplay: %s is a directory; not replaced\n", path.c_str());
-    return false;
-  }
+  return true;
+}
+
+// False (said) when the path is taken and may not be replaced.
+bool MakeRoom(const std::string& path, bool force) {
+  if (path.empty()) return true;
+  if (!MayTake(path, force)) return false;
+  if (host::OccupantOf(path) == host::PathOccupant::kNothing) return true;
   if (::unlink(path.c_str()) != 0) {
     std::fprintf(stderr, "hscplay: cannot replace %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
@@ -54,6 +100,56 @@ std::string OutputPath(const std::string& value, const std::string& module_path,
   return dir + BaseWithoutExtension(module_path) + extension;
 }
 
+OutputsCheck CheckOutputs(const Options& o) {
+  const std::vector<PlannedOutput> run = PlanRun(o);
+  std::vector<std::string> paths;
+  for (const PlannedOutput& output : run) paths.push_back(output.path);
+  if (std::optional<host::PathClash> clash = host::FindOutputClash(paths)) {
+    const std::string first = Described(o, run[clash->first]);
+    const std::string second = Described(o, run[clash->second]);
+    if (clash->inside)
+      std::fprintf(stderr, "hscplay: %s lies inside %s; nothing rendered\n", first.c_str(),
+                   second.c_str());
+    else
+      std::fprintf(stderr, "hscplay: %s and %s are the same file; nothing rendered\n",
+                   first.c_str(), second.c_str());
+    return OutputsCheck::kClash;
+  }
+  if (std::optional<host::PathClash> same = host::FindOutputAmongInputs(paths, o.files)) {
+    std::fprintf(stderr, "hscplay: %s is the module %s; not replaced\n",
+                 Described(o, run[same->first]).c_str(), o.files[same->second].c_str());
+    return OutputsCheck::kRefused;
+  }
+  for (const std::string& path : paths)
+    if (!MayTake(path, o.force)) return OutputsCheck::kRefused;
+  return OutputsCheck::kFine;
+}
+
+bool MakeOutputDirectories(const Options& o, std::vector<std::string>& made) {
+  for (const OutputKind& kind : kOutputKinds) {
+    const std::string& value = o.*kind.value;
+    if (value.empty() || value.back() != '/') continue;
+    // Each level in turn, from the outermost: "a/b/" makes "a", then "a/b".
+    for (size_t end = value.find('/', 1); end != std::string::npos;
+         end = value.find('/', end + 1)) {
+      const std::string level = value.substr(0, end);
+      if (host::OccupantOf(level) != host::PathOccupant::kNothing) continue;
+      if (::mkdir(level.c_str(), 0777) != 0) {
+        std::fprintf(stderr, "hscplay: cannot create the directory %s: %s\n", value.c_str(),
+                     std::strerror(errno));
+        RemoveEmptyDirectories(made);
+        return false;
+      }
+      made.push_back(level);
+    }
+  }
+  return true;
+}
+
+void RemoveEmptyDirectories(const std::vector<std::string>& made) {
+  for (auto dir = made.rbegin(); dir != made.rend(); ++dir) ::rmdir(dir->c_str());
+}
+
 bool PlanOutputs(const Options& o, const std::string& module_path, host::CaptureOptions& c) {
   c = host::CaptureOptions{};
   c.program = "hscplay";
@@ -62,9 +158,8 @@ bool PlanOutputs(const Options& o, const std::string& module_path, host::Capture
   c.vgm_path = OutputPath(o.vgm, module_path, ".vgm");
   c.dro_path = OutputPath(o.dro, module_path, ".dro");
   // All checked before any is removed: a refusal leaves every file as it was.
-  if (!o.force)
-    for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
-      if (!MakeRoom(*p, false)) return false;
+  for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
+    if (!p->empty() && !MayTake(*p, o.force)) return false;
   for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
     if (!MakeRoom(*p, o.force)) return false;
   return true;

@@ -1,11 +1,12 @@
-// Where a module's renderings go: the names asked for, or, for a directory,
-// one file per module named after it. The capture writes them in place and
-// leaves each one whole (headers finished at the end or on a stop signal) or
-// removed (when a write failed); a file already there is never replaced
-// without --force.
+// Where a run's renderings go: the names asked for, or, for a directory, one
+// file per module named after it. Every output of the run is checked before
+// the first is made; the capture then writes each in place and leaves it
+// whole (headers finished at the end or on a stop signal) or removed (when a
+// write failed). Only a regular file is ever replaced, and only with --force.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/core/capture.h"
 #include "options.h"
@@ -19,9 +20,28 @@ bool NamesDirectory(const std::string& value);
 std::string OutputPath(const std::string& value, const std::string& module_path,
                        const char* extension);
 
+enum class OutputsCheck {
+  kFine,
+  kClash,    // two outputs are one file, or one lies inside the other
+  kRefused,  // an output is one of the modules, or stands where it may not be replaced
+};
+
+// Every output of every module against the others, against the modules, and
+// against what stands at its name; one line on stderr unless kFine. Nothing
+// is made or removed.
+OutputsCheck CheckOutputs(const Options& options);
+
+// Makes the output directories named with a trailing '/' that are missing
+// (with their parents); false with one line on stderr. `made` gets what was
+// made, outermost first.
+bool MakeOutputDirectories(const Options& options, std::vector<std::string>& made);
+// Takes away those of `made` that are still empty.
+void RemoveEmptyDirectories(const std::vector<std::string>& made);
+
 // The capture's paths for one module. False (one line on stderr) when one
-// exists and --force was not given; with --force an existing file (not a
-// directory) is removed here, just before the capture makes it anew.
+// may not be made: a file exists there and --force was not given, or what
+// stands there is not a regular file. With --force an existing regular file
+// is removed here, just before the capture makes it anew.
 bool PlanOutputs(const Options& options, const std::string& module_path,
                  host::CaptureOptions& capture);
 
