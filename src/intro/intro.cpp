@@ -12,6 +12,7 @@
 #include "lens/lens_table.h"
 #include "lzss/lzss.h"
 #include "music/music.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 
 namespace {
@@ -68,6 +69,14 @@ void ResetIntro() {
   pc::RunError(error, static_cast<uint16_t>(g_intro.step), offset);
 }
 
+void EraseScratchFilesHeld() {
+  if (!g_intro.holds_scratch_files) return;
+  g_intro.holds_scratch_files = false;
+  // Whatever step the run stopped at: a name it has not written or has
+  // already erased is simply not there.
+  for (size_t i = 0; i < kScratchFileCount; ++i) pc::DosErase(ScratchFiles()[i].name);
+}
+
 void IntroMain() {
   IntroState& s = g_intro;
   // 1. Module start-up.
@@ -88,6 +97,7 @@ void IntroMain() {
   // 5. The resources, never over a file of the user's.
   s.step = IntroStep::kWriteResources;
   CheckScratchNamesFree();
+  s.holds_scratch_files = true;
   for (size_t i = 0; i < kScratchFileCount; ++i) {
     const ScratchFile& file = ScratchFiles()[i];
     if (!file.unpacked) WriteResource(file.written_as, file.bytes, file.size);
@@ -111,6 +121,7 @@ void IntroMain() {
   for (ScratchId id : {ScratchId::kTitlePicture, ScratchId::kPalette, ScratchId::kStrip1Picture,
                        ScratchId::kStrip2, ScratchId::kStrip3})
     EraseFile(Scratch(id).name);
+  s.holds_scratch_files = false;
 
   // 12. The end screen; 13. the music stops, cutting its fade short.
   RunEndScreenSlide();

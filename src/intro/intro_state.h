@@ -20,6 +20,9 @@ struct IntroState {
   TitlePosition saved_title_pos;
   IntroStep step;  // where a run-time error happens, for its location
   uint8_t scene;
+  // From the check that the scratch names are free to the program's own
+  // erasing: every entry under a scratch name is the program's.
+  bool holds_scratch_files;
 };
 
 IntroState& Intro();

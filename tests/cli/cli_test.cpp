@@ -189,8 +189,9 @@ TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
 }
 
 // Past the file size limit (a full disk) the output that hits it is said in
-// one line and removed, the run ends with exit code 1, and every other
-// output is whole: the recording's index lists exactly its pictures.
+// one line and removed, the run ends with exit code 1 leaving no scratch
+// file, and every other output is whole: the recording's index lists
+// exactly its pictures.
 TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
   struct Case {
     std::vector<std::string> args;
@@ -213,6 +214,8 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
     EXPECT_EQ(r.out, "decrunching/initializing..\r\n");
     EXPECT_EQ(r.err, "intro: cannot write " + c.lost + ": File too large\n");
     EXPECT_FALSE(fs::exists(dir_ / "run" / c.lost));
+    for (const std::string& name : Left(dir_ / "run"))  // no scratch file either
+      EXPECT_EQ(name, "rec") << "left in the run's directory";
     if (fs::exists(dir_ / "run" / "rec")) {
       const std::string index = Slurp(dir_ / "run" / "rec" / "frames.tsv");
       size_t pictures = 0;

@@ -1,6 +1,7 @@
 // Each failure ends the program with its message and exit code, at the step
 // where it happens; files of the user's are never touched.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/core/options.h"
+#include "host/core/taps.h"
 #include "intro/scratch_files.h"
 #include "lzss/lzss.h"
 #include "lzss_test_support.h"
@@ -227,5 +230,86 @@ TEST_F(ScratchSafetyTest, ALinkUnderAScratchNameIsNeitherFollowedNorRemoved) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "title.pix"));
   EXPECT_EQ(FileContents("precious"), "keep");
 }
+
+// An output of the host that cannot be written is neither a break nor a
+// run-time error: the run ends with exit code 1 and no scratch file left,
+// whatever the program was doing, but never takes a file of the user's with
+// it.
+using HostFailureTest = RunFixture;
+
+TEST_F(HostFailureTest, AnOutputThatFailsDuringTheShowLeavesNoScratchFile) {
+  EXPECT_EXIT(
+      {
+        // As `ulimit -f 20` would: above every scratch file, below the log's size.
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 20'480;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        pc::InstallBreakHandlers();  // a write past the limit fails instead of killing
+        PrepareMachine(pc::Pace::kMachine, 3'000);  // some 40 s of the lens
+        host::Options options;
+        options.opl_log_path = "o.txt";
+        if (!host::StartTaps(options)) std::abort();
+        RunToTheEnd();
+      },
+      ::testing::ExitedWithCode(1), "intro: cannot write o.txt: File too large");
+  EXPECT_EQ(Stdout(), "decrunching/initializing..\r\n");
+  EXPECT_EQ(FilesLeft(), std::vector<std::string>{});
+}
+
+// The host ends the run at a chosen moment, as a failing output would.
+struct HostFailureMoment {
+  const char* what;
+  pc::DosFaultHook hook;
+  const char* users_file;  // put there before the run; nullptr: none
+  std::vector<std::string> left;
+};
+
+class HostFailureMomentTest : public RunFixture,
+                              public ::testing::WithParamInterface<HostFailureMoment> {};
+
+TEST_P(HostFailureMomentTest, LeavesOnlyWhatIsNotTheProgramsOwn) {
+  const HostFailureMoment& c = GetParam();
+  if (c.users_file) PutFile(c.users_file, "mine");
+  EXPECT_EXIT(
+      {
+        PrepareMachine(pc::Pace::kFrame, 1);
+        pc::SetDosFaultHook(c.hook);
+        RunToTheEnd();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Stdout(), "decrunching/initializing..\r\n") << c.what;
+  EXPECT_EQ(FilesLeft(), c.left) << c.what;
+  if (c.users_file) {
+    EXPECT_EQ(FileContents(c.users_file), "mine") << c.what;
+  }
+}
+
+uint16_t EndWhileCheckingTheNames(pc::DosOp op, const char* name) {
+  if (op == pc::DosOp::kOpen && std::string(name) == "line3.pix") host::EndRunForFailedOutput();
+  return 0;
+}
+uint16_t EndWhileWritingTheResources(pc::DosOp op, const char* name) {
+  if (op == pc::DosOp::kCreate && std::string(name) == "LINE3.PIX") host::EndRunForFailedOutput();
+  return 0;
+}
+uint16_t EndWhileUnpacking(pc::DosOp op, const char* name) {
+  if (op == pc::DosOp::kWrite && std::string(name) == "line2.pix") host::EndRunForFailedOutput();
+  return 0;
+}
+uint16_t EndInTheShow(pc::DosOp op, const char* name) {
+  if (op == pc::DosOp::kOpen && std::string(name) == "line4.pix") host::EndRunForFailedOutput();
+  return 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HostFailureMomentTest,
+    ::testing::Values(
+        // Before the names are checked, a file under one may be the user's.
+        HostFailureMoment{
+            "checking the names", EndWhileCheckingTheNames, "Line3.Pix", {"Line3.Pix"}},
+        HostFailureMoment{"writing the resources", EndWhileWritingTheResources, "notes", {"notes"}},
+        HostFailureMoment{"unpacking", EndWhileUnpacking, nullptr, {}},
+        HostFailureMoment{"in the show", EndInTheShow, "notes", {"notes"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/core/output_paths.h"
 #include "host/core/recorder.h"
 #include "host/core/run_tap.h"
+#include "intro/intro.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
 #include "pc/test_seams.h"
@@ -26,13 +27,6 @@ void CloseRecorder() {
 }
 void FinishMusic() {
   FinishCapture();
-}
-
-// An output that cannot be written ends the run, as a run-time error would:
-// the exit hooks silence the music, restore the display and finish the
-// other outputs.
-void StopTheRun() {
-  pc::Terminate(kHostFailureExitCode);
 }
 
 // Refused before anything is made: the program would take the file for a
@@ -70,9 +64,9 @@ bool StartTaps(const Options& options) {
   if (!ClearOfScratchFiles(options)) return false;
   CaptureOptions capture;
   capture.program = "intro";
-  capture.on_failure = StopTheRun;
+  capture.on_failure = EndRunForFailedOutput;
   if (!options.record_dir.empty()) {
-    if (!RecorderOpen(options.record_dir, StopTheRun)) return false;
+    if (!RecorderOpen(options.record_dir, EndRunForFailedOutput)) return false;
     if (!AtExit(CloseRecorder)) {
       RecorderAbandon();
       return false;
@@ -100,6 +94,11 @@ bool FinishTaps() {
   const bool music_whole = FinishCapture();
   const bool frames_whole = RecorderClose();
   return music_whole && frames_whole;
+}
+
+void EndRunForFailedOutput() {
+  EraseScratchFilesHeld();
+  pc::Terminate(kHostFailureExitCode);
 }
 
 void ScheduleEsc(const Options& options, bool unattended) {

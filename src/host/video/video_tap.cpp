@@ -4,19 +4,13 @@
 #include <cstdio>
 
 #include "host/core/output_paths.h"
+#include "host/core/taps.h"
 #include "host/video/live_video.h"
 #include "host/video/video_file.h"
 #include "pc/machine.h"
 
 namespace host {
 namespace {
-
-constexpr int kHostFailureExitCode = 1;
-
-// A file that cannot be written ends the run, as the other outputs do.
-void StopTheRun() {
-  pc::Terminate(kHostFailureExitCode);
-}
 
 // Runs at every end of the program: after a normal end the file is already
 // complete and this does nothing; after a break (or another output's
@@ -46,7 +40,8 @@ bool Start(const Options& options) {
   request.path = options.video_path;
   request.kind = VideoKindOfPath(options.video_path);
   request.size = ChooseVideoFrameSize(request.kind, options.video_scale, options.video_size);
-  request.on_failure = StopTheRun;
+  // A file that cannot be written ends the run, as the other outputs do.
+  request.on_failure = EndRunForFailedOutput;
   return VideoFileOpen(request);
 }
 
