@@ -2,7 +2,8 @@
 # Alt+F5 in the live window on a virtual X display: the capture starts, the
 # title says so, Alt+F5 again stops it, and intro-000.avi is a whole
 # lossless video with its sound, at the VGA's rate, with no temporary file
-# left. Exit code 77 (skipped) where the X tools or ffprobe are missing.
+# left, ending with the last frame shown (the end hold belongs to a video
+# that ends with the program). Exit code 77 (skipped) where the X tools or ffprobe are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
 x_session="$(dirname "$(realpath "$0")")/../live/x_session.sh"
@@ -58,13 +59,18 @@ echo "$facts" | grep -q '^ffv1,125875/1796,' || fail "video stream: $facts"
 echo "$facts" | grep -q '^pcm_s16le,' || fail "sound stream: $facts"
 frames="$(echo "$facts" | awk -F, '$1=="ffv1"{print $3}')"
 samples="$(echo "$facts" | awk -F, '$1=="pcm_s16le"{print $3}')"
-# Some show before the 211 frames of the end hold (how much depends on the
-# machine's speed: a sanitizer build emulates fewer retraces in two seconds),
-# and the sound as long as the pictures, within one frame.
-[ "$frames" -gt 211 ] || fail "only $frames frames"
+# Some show (how much depends on the machine's speed: a sanitizer build
+# emulates fewer retraces in two seconds), and the sound as long as the
+# pictures, within one frame.
+[ "$frames" -gt 10 ] || fail "only $frames frames"
 awk -v f="$frames" -v s="$samples" 'BEGIN {
   d = s / 49716 - f * 1796 / 125875; if (d < 0) d = -d; exit !(d < 1796 / 125875) }' ||
   fail "$frames frames but $samples samples of sound"
+# No 3 s hold of the last picture: the show never stands still that long,
+# so the run of frames equal to the last one is short.
+still="$(ffprobe -v error -select_streams v -show_data_hash MD5 -show_entries packet=data_hash \
+  -of csv=p=0 intro-000.avi | uniq -c | tail -1 | awk '{print $1}')"
+[ "$still" -lt 211 ] || fail "the capture stopped by hand ends with $still equal frames (a hold)"
 # Begun mid-song, the capture still has the instruments the song set up.
 peak="$(ffprobe -v error -f lavfi "amovie=intro-000.avi,astats=metadata=1:reset=0" \
   -show_entries frame_tags=lavfi.astats.Overall.Peak_level -of csv=p=0 | tail -1)"

@@ -71,7 +71,7 @@ void Start() {
 
 void Stop() {
   g_live.recording.store(false);
-  VideoFileClose(VideoSoundEnd::kNow);
+  VideoFileClose(VideoEnd::kStopped);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void LiveVideoServe(const pc::FrameView& frame) {
 bool LiveVideoFinish() {
   if (!VideoFileIsOpen()) return true;
   g_live.recording.store(false);
-  return VideoFileClose(VideoSoundEnd::kLastWrite);
+  return VideoFileClose(VideoEnd::kProgramEnd);
 }
 
 }  // namespace host

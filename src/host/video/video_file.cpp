@@ -43,6 +43,7 @@ struct VideoFile {
   int64_t sound_start_sample = 0;
   int sound_rate_hz = 0;
   int64_t sound_samples = 0;             // handed to the encoder
+  int64_t sound_limit = INT64_MAX;       // the stream's length, once known
   std::unique_ptr<Resampler> resampler;  // H.264: the chip's rate to 48 kHz
 };
 VideoFile g_video;
@@ -127,7 +128,7 @@ bool RenderTo(int64_t sample) {
     if (!g_video.first_frame_seen) continue;
     const int64_t skip = std::max<int64_t>(0, g_video.sound_start_sample - before);
     if (skip >= static_cast<int64_t>(n)) continue;
-    if (!Emit(chunk + skip, n - static_cast<size_t>(skip), INT64_MAX)) return false;
+    if (!Emit(chunk + skip, n - static_cast<size_t>(skip), g_video.sound_limit)) return false;
   }
   return false;
 }
@@ -271,25 +272,29 @@ void VideoFileAddFrame(const pc::FrameView& frame) {
   EncodePicture();
 }
 
-bool VideoFileClose(VideoSoundEnd end) {
+bool VideoFileClose(VideoEnd end) {
   if (!g_video.open) {
     const bool whole = !g_video.failed;
     g_video.failed = false;
     return whole;
   }
   g_video.closing = true;
-  const pc::EmuTime sound_end = end == VideoSoundEnd::kNow ? pc::Now() : g_video.last_write_time;
+  const pc::EmuTime sound_end = end == VideoEnd::kProgramEnd ? g_video.last_write_time : pc::Now();
   if (g_video.first_frame_seen) {
+    const int64_t hold_frames =
+        end == VideoEnd::kStopped
+            ? 0
+            : static_cast<int64_t>(
+                  std::ceil(kEndHoldSeconds * static_cast<double>(kVideoFrameRateNumerator) /
+                            kVideoFrameRateDenominator));
+    // The sound as long as the pictures, never longer: silence after it to
+    // the end of the last frame.
+    g_video.sound_limit = SoundSamplesFor(g_video.frames + hold_frames);
     RenderTo(SampleAtTime(sound_end, opl::kOplRateHz));
-    const int64_t hold_frames = static_cast<int64_t>(
-        std::ceil(kEndHoldSeconds * static_cast<double>(kVideoFrameRateNumerator) /
-                  kVideoFrameRateDenominator));
     for (int64_t i = 0; i < hold_frames && Healthy(); ++i) EncodePicture();
-    // Silence to the end of the last frame.
-    const int64_t total = SoundSamplesFor(g_video.frames);
     const int16_t silence[kRenderChunkSamples] = {};
-    while (Healthy() && g_video.sound_samples < total) {
-      if (!Emit(silence, kRenderChunkSamples, total)) break;
+    while (Healthy() && g_video.sound_samples < g_video.sound_limit) {
+      if (!Emit(silence, kRenderChunkSamples, g_video.sound_limit)) break;
     }
   }
   std::string cause;

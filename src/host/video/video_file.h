@@ -5,11 +5,12 @@
 // The file's time 0 is the first frame's retrace; sound sample n is the
 // chip's output at that time plus n samples, so picture and sound keep the
 // machine's own timing. The sound ends with the last write to the card
-// (the music kit's stop) or, for a capture stopped by hand, at the stop.
-// After the last frame the end picture is held for kEndHoldSeconds, in
-// silence. A frame whose retrace comes a whole period late (a stall of the
-// host) repeats the picture before it, so the frame count always follows
-// the emulated clock.
+// (the music kit's stop) or, at a break or a capture stopped by hand, at
+// that moment. A video that ends with the program holds its end picture
+// for kEndHoldSeconds after the last frame, in silence; a capture stopped
+// while the show goes on ends with its last frame. A frame whose retrace comes a whole period late
+// (a stall of the host) repeats the picture before it, so the frame count always follows the
+// emulated clock.
 //
 // The file is written under a hidden temporary name in the same directory
 // and renamed when complete: the name asked for holds a whole file or
@@ -26,9 +27,11 @@ namespace host {
 
 inline constexpr int kEndHoldSeconds = 3;
 
-enum class VideoSoundEnd {
-  kLastWrite,  // the last write to the card (a run's end: the music was stopped)
-  kNow,        // the current emulated time (a capture stopped by hand)
+// Why the file is closed: where its sound ends, and whether it holds.
+enum class VideoEnd {
+  kProgramEnd,  // the program's normal end: sound to the last write to the card, then the hold
+  kBreak,       // the program ends at a break: sound to now, then the hold
+  kStopped,     // stopped by hand while the show goes on: sound to now, no hold
 };
 
 struct VideoFileRequest {
@@ -56,10 +59,11 @@ bool VideoFileIsOpen();
 // The VGA's frame sink while the file is open.
 void VideoFileAddFrame(const pc::FrameView& frame);
 
-// Holds the end picture, completes the file and gives it its name; false
+// Holds the end picture (unless stopped by hand), completes the file and
+// gives it its name; false
 // (said on stderr, nothing left) when that fails or an earlier write
 // failed. True when nothing is open.
-bool VideoFileClose(VideoSoundEnd end);
+bool VideoFileClose(VideoEnd end);
 
 // Takes the temporary file away unfinished (a run that fails to start).
 void VideoFileAbandon();

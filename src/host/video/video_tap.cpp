@@ -17,7 +17,7 @@ namespace {
 // failure) it completes the file with what was shown up to then, as the
 // other outputs are completed.
 void FinishAtExit() {
-  if (VideoFileIsOpen()) VideoFileClose(VideoSoundEnd::kNow);
+  if (VideoFileIsOpen()) VideoFileClose(VideoEnd::kBreak);
 }
 
 bool Start(const Options& options) {
