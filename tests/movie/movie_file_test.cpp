@@ -2,8 +2,10 @@
 // as a player reads it: the lossless kind gives back the recorder's frames
 // and music of the same run exactly; the H.264 kind keeps the count, the
 // rate and the sound's length, and stays close to the recorder's picture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +49,14 @@ fs::path Scratch() {
   }();
   return dir;
 }
+
+// The scratch directory goes with the test process.
+class ScratchRemoval : public ::testing::Environment {
+ public:
+  void TearDown() override { fs::remove_all(Scratch()); }
+};
+[[maybe_unused]] const ::testing::Environment* const kScratchRemoval =
+    ::testing::AddGlobalTestEnvironment(new ScratchRemoval);
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -459,6 +470,70 @@ TEST(MovieFile, AnExistingFileIsNeverReplaced) {
   EXPECT_NE(r.err.find("show.avi exists"), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(dir / "show.avi"), "mine");
   EXPECT_EQ(Names(dir).size(), 1u);
+}
+
+// A name as long as the directory allows is written like any other,
+// though its temporary name would be longer still.
+TEST(MovieFile, TheLongestNamesAreAccepted) {
+  for (const std::string& name : {std::string(245, 'a') + ".avi", std::string(251, 'b') + ".avi"}) {
+    const fs::path dir = Scratch() / ("long_" + std::to_string(name.size()));
+    const Result r = RunIntro(dir, {"--headless", "--esc-at", "1", "--video", name});
+    EXPECT_EQ(r.exit_code, 0) << name.size() << ": " << r.err;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{name}) << name.size();
+  }
+}
+
+// The temporary files that killed runs left in the video's directory go
+// when a later run writes a video there; nothing else does.
+TEST(MovieFile, TemporaryFilesOfDeadRunsAreRemovedByTheNextVideo) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead), alive = std::to_string(::getpid());
+  const std::string avi_head = std::string("RIFF\0\0\0\0AVI LIST", 16);
+  const std::string mp4_head = std::string(
+      "\0\0\0\x20"
+      "ftypisom",
+      12);
+  struct Fixture {
+    std::string name, bytes;
+    bool old, removed;
+  };
+  const std::vector<Fixture> fixtures = {
+      {".old.avi." + gone + ".part", avi_head, true, true},
+      {".old.mp4." + gone + ".part", mp4_head, true, true},
+      {".empty.AVI." + gone + ".part", "", true, true},
+      {".alive.avi." + alive + ".part", avi_head, true, false},
+      {".fresh.avi." + gone + ".part", avi_head, false, false},
+      {".other.avi." + gone + ".part", "not a video", true, false},
+      {".wrong.mp4." + gone + ".part", avi_head, true, false},
+      {".notes.txt." + gone + ".part", avi_head, true, false},
+      {"old.avi." + gone + ".part", avi_head, true, false},
+  };
+  const fs::path dir = Scratch() / "stale";
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const timespec two_minutes_ago[2] = {{std::time(nullptr) - 120, 0},
+                                       {std::time(nullptr) - 120, 0}};
+  for (const Fixture& f : fixtures) {
+    std::ofstream(out / f.name, std::ios::binary) << f.bytes;
+    if (f.old) ::utimensat(AT_FDCWD, (out / f.name).c_str(), two_minutes_ago, 0);
+  }
+  // A link is never followed, nor taken away.
+  const std::string link = ".link.avi." + gone + ".part";
+  fs::create_symlink(".old.avi." + gone + ".part", out / link);
+  ::utimensat(AT_FDCWD, (out / link).c_str(), two_minutes_ago, AT_SYMLINK_NOFOLLOW);
+
+  const Result r = RunIntro(dir, {"--headless", "--esc-at", "1", "--video", "out/show.avi"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("intro: --video: removed 3 files left unfinished", 0), 0u) << r.err;
+  for (const Fixture& f : fixtures) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(out / f.name)), !f.removed) << f.name;
+    EXPECT_EQ(r.err.find("out/" + f.name) != std::string::npos, f.removed) << f.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(out / link));
+  EXPECT_TRUE(fs::exists(out / "show.avi"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "host/core/resampler.h"
 #include "host/video/frame_picture.h"
 #include "host/video/video_encoder.h"
+#include "host/video/video_temp_file.h"
 #include "opl2/opl2.h"
 
 namespace host {
@@ -205,8 +207,10 @@ bool VideoFileOpen(const VideoFileRequest& request) {
     std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(errno));
     return false;
   }
-  g_video.temp_path = DirectoryOf(request.path) + "." + BaseNameOf(request.path) + "." +
-                      std::to_string(::getpid()) + ".part";
+  const std::string dir = DirectoryOf(request.path);
+  const long name_max = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  g_video.temp_path =
+      dir + VideoTempName(BaseNameOf(request.path), ::getpid(), name_max > 0 ? name_max : NAME_MAX);
   const int fd = ::open(g_video.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(errno));
@@ -226,6 +230,7 @@ bool VideoFileOpen(const VideoFileRequest& request) {
     RemoveTemp();
     return false;
   }
+  RemoveStaleVideoTemps(dir, request.label);
   g_video.sound_rate_hz = VideoSoundRateHz(request.kind);
   if (g_video.sound_rate_hz != opl::kOplRateHz) {
     g_video.resampler = std::make_unique<Resampler>();
