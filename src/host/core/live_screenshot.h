@@ -22,8 +22,16 @@ void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int
 void ScaleNearest(const uint32_t* src, int src_width, int src_height, uint32_t* dst, int dst_width,
                   int dst_height);
 
-// Writes the next free intro-NNN.png (never over an existing file); gives
-// back its name, or an empty string when it could not be written.
-std::string SaveScreenshot(const LiveFrame& frame, bool cursor_visible);
+struct ScreenshotOutcome {
+  bool written = false;
+  std::string name;  // the file written, or the one that could not be
+  // Why not, as the window says it: "cannot create intro-003.png: Read-only
+  // file system", "cannot write intro-003.png: No space left on device".
+  std::string failure;
+};
+
+// Writes the next free intro-NNN.png (never over an existing file); a file
+// that could not be written whole is removed.
+ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible);
 
 }  // namespace host

@@ -193,8 +193,8 @@ void Carry(Display& d, KeyAction action, SDL_Scancode code, bool released) {
       d.dirty = true;
       break;
     case KeyAction::kScreenshot:
-      if (SaveScreenshot(*d.shown, d.cursor_visible).empty())
-        std::fputs("intro: the screenshot could not be written\n", stderr);
+      if (const ScreenshotOutcome shot = SaveScreenshot(*d.shown, d.cursor_visible); !shot.written)
+        std::fprintf(stderr, "intro: Ctrl+F5: %s\n", shot.failure.c_str());
       break;
     case KeyAction::kVideoCapture:
       LiveVideoToggle();
