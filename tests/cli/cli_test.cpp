@@ -232,8 +232,10 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
 // A start that fails takes away what it had made, so a retry starts clean.
 TEST_F(CliTest, AFailedStartLeavesNothingItMade) {
   const std::string deep = (dir_ / "rec" / "a" / "b").string();
+  const std::string mine = (dir_ / "mine").string();
+  std::ofstream(mine) << "mine";
   for (auto args : {std::vector<std::string>{"--record", deep, "--opl-log", "/nonexistent/x"},
-                    {"--record", deep, "--vgm", "twice", "--dro", "twice"}}) {
+                    {"--record", deep, "--vgm", "v.vgm", "--dro", mine}}) {
     SCOPED_TRACE(args[2]);
     args.insert(args.begin(), "--headless");
     Result r = Run(args);
@@ -241,6 +243,33 @@ TEST_F(CliTest, AFailedStartLeavesNothingItMade) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Count(r.err, '\n'), 1u) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "rec"));
+    EXPECT_TRUE(Left(dir_ / "run").empty());
+  }
+  EXPECT_EQ(Slurp(mine), "mine");
+}
+
+// Outputs that would be one file, however spelt, or one inside --record's
+// directory, are refused as a wrong command line before anything is made.
+TEST_F(CliTest, OutputsThatWouldBeOneFileAreRefusedBeforeTheStart) {
+  const std::string here = (dir_ / "run").string();
+  for (auto [first, second] : std::vector<std::pair<std::string, std::string>>{
+           {"--video q.avi", "--vgm q.avi"},
+           {"--record a.avi", "--dro ./a.avi"},
+           {"--record a.avi", "--dro " + here + "/a.avi"},
+           {"--vgm a", "--dro a"},
+           {"--record rec", "--opl-log rec/music.wav"}}) {
+    SCOPED_TRACE(first + " " + second);
+    std::vector<std::string> args = {"--headless"};
+    for (const std::string& option : {first, second}) {
+      args.push_back(option.substr(0, option.find(' ')));
+      args.push_back(option.substr(option.find(' ') + 1));
+    }
+    Result r = Run(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string said = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(said.find(first), std::string::npos) << said;
+    EXPECT_NE(said.find(second), std::string::npos) << said;
     EXPECT_TRUE(Left(dir_ / "run").empty());
   }
 }

@@ -3,7 +3,10 @@
 #include "host/core/options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,47 @@ TEST(Options, NumbersInRangeAreTaken) {
     ASSERT_TRUE(o) << value << ": " << error;
     EXPECT_EQ(o->esc_after_frames, frames);
   }
+}
+
+// Outputs are one file when their names lead to one place (however spelt, or
+// two links to one file) or one lies inside another's directory; apart, they
+// are taken.
+TEST(Options, OutputsThatWouldBeOneFileAreRefusedByName) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("intro_options_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "made.vgm") << "x";
+  std::filesystem::create_hard_link(dir / "made.vgm", dir / "other.dro");
+  const std::string d = dir.string();
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    std::vector<std::string> args;
+    bool refused;
+  } cases[] = {
+      {{"--vgm", "a", "--dro", "a"}, true},
+      {{"--video", "q.avi", "--vgm", "q.avi"}, true},
+      {{"--record", "a.avi", "--dro", "./a.avi"}, true},
+      {{"--opl-log", here + "/x", "--vgm", "x"}, true},
+      {{"--vgm", "sub/../x", "--dro", "x"}, true},
+      {{"--vgm", d + "/made.vgm", "--dro", d + "/other.dro"}, true},
+      {{"--record", "rec/", "--video", "rec/v.mp4"}, true},
+      {{"--vgm", "rec/deeper/x.vgm", "--record", "rec"}, true},
+      {{"--vgm", "a", "--dro", "b", "--opl-log", "c", "--record", "rec", "--video", "v.avi"},
+       false},
+      {{"--record", "rec", "--vgm", "rec2/x.vgm", "--dro", "rec.dro"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--headless");
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::string error;
+    const std::optional<host::Options> o = Parse(args, &error);
+    EXPECT_EQ(!o, c.refused) << error;
+    if (!c.refused) continue;
+    EXPECT_NE(error.find(c.args[0] + " " + c.args[1]), std::string::npos) << error;
+    EXPECT_NE(error.find(c.args[2] + " " + c.args[3]), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

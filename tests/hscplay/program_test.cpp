@@ -236,6 +236,8 @@ TEST_F(ProgramTest, OutputsThatWouldBeOneFileAreRefusedBeforeAnythingIsMade) {
       {{"--wav", "out/same", "--vgm", "out/../out/same", "b.hsc"},
        "--wav out/same and --vgm out/../out/same are the same file"},
       {{"--wav", "q", "--vgm", "q/", "b.hsc"}, "--vgm q/b.vgm lies inside --wav q"},
+      {{"--wav", "same.wav", "--dro", "./same.wav", "b.hsc"},
+       "--wav same.wav and --dro ./same.wav are the same file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -247,6 +249,7 @@ TEST_F(ProgramTest, OutputsThatWouldBeOneFileAreRefusedBeforeAnythingIsMade) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(Path("out")));
     EXPECT_FALSE(Exists(Path("q")));
+    EXPECT_FALSE(Exists(Path("same.wav")));
   }
 }
 

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#include "host/core/output_identity.h"
 
 namespace host {
 
@@ -76,6 +80,26 @@ const char* VideoOptionsFault(const Options& o) {
   if (o.video_size && kind != VideoKind::kH264)
     return "--video-size is for .mp4 files; an .avi takes --video-scale";
   return nullptr;
+}
+
+// Two outputs that would be one file, or one inside the other's directory,
+// are refused before anything is made: the second would find the first in its
+// place only once the run had been made.
+std::string OutputsFault(const Options& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--record", &o.record_dir},
+                                                                {"--opl-log", &o.opl_log_path},
+                                                                {"--vgm", &o.vgm_path},
+                                                                {"--dro", &o.dro_path},
+                                                                {"--video", &o.video_path}};
+  std::vector<std::string> paths;
+  for (const auto& output : outputs) paths.push_back(*output.second);
+  const std::optional<PathClash> clash = FindOutputClash(paths);
+  if (!clash) return "";
+  const auto named = [&](size_t i) {
+    return std::string(outputs[i].first) + " " + *outputs[i].second;
+  };
+  return named(clash->first) + (clash->inside ? " lies inside " : " and ") + named(clash->second) +
+         (clash->inside ? "" : " are the same file") + "; give each output a name of its own";
 }
 
 }  // namespace
@@ -179,6 +203,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
   }
   if (o.esc_at_seconds && o.esc_after_frames) {
     *error = "--esc-at and --esc-after-frames exclude each other";
+    return std::nullopt;
+  }
+  if (std::string fault = OutputsFault(o); !fault.empty()) {
+    *error = fault;
     return std::nullopt;
   }
   return o;

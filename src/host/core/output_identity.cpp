@@ -27,9 +27,12 @@ std::string WithoutTrailingSlashes(std::string path) {
 ResolvedPath Resolve(const std::string& given) {
   ResolvedPath r;
   const std::string path = WithoutTrailingSlashes(given);
+  // Absolute first: a relative path with no part that exists would come back
+  // as it was given.
   std::error_code ec;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-  if (ec) resolved = std::filesystem::absolute(path, ec).lexically_normal();
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
+  if (ec) resolved = absolute.lexically_normal();
   r.path = WithoutTrailingSlashes(resolved.string());
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
