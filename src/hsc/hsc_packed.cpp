@@ -24,6 +24,8 @@ HspResult HspUnpack(const uint8_t* packed, size_t packed_size, uint8_t* out, siz
     std::memset(out + written, value, count);
     written += count;
   }
+  // Anything after would be a file that only starts like a packed module.
+  if (at != packed_size) return HspResult::kTrailingBytes;
   *out_size = declared;
   return HspResult::kOk;
 }
@@ -40,6 +42,8 @@ const char* HspResultText(HspResult result) {
       return "the packed runs end in half a pair";
     case HspResult::kRunsShort:
       return "the packed runs end before the declared size";
+    case HspResult::kTrailingBytes:
+      return "bytes follow the packed runs";
   }
   return "unknown packing fault";
 }

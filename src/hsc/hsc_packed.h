@@ -21,12 +21,13 @@ enum class HspResult {
   kSizeOutOfRange,  // the declared size cannot be a module (kHscModuleMinBytes..MaxBytes)
   kHalfPair,        // the runs end in the middle of a pair before reaching the size
   kRunsShort,       // the runs end before the declared size is reached
+  kTrailingBytes,   // bytes follow the pair that reaches the declared size
 };
 
 // Unpacks `packed` into `out` (room for kHscModuleMaxBytes). On kOk, *out_size
-// is the declared size and every byte up to it came from a run; pairs after
-// the size is reached are ignored. On any refusal *out_size is 0 and `out`
-// holds nothing of use.
+// is the declared size, every byte up to it came from a run, and the pair
+// that reached it is the file's last (its count may go past the size). On
+// any refusal *out_size is 0 and `out` holds nothing of use.
 HspResult HspUnpack(const uint8_t* packed, size_t packed_size, uint8_t* out, size_t* out_size);
 
 // One line of plain words for a refusal ("" for kOk).

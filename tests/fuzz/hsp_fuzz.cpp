@@ -39,6 +39,7 @@ Reference ReferenceUnpack(const uint8_t* packed, size_t size) {
       module.push_back(packed[at + 1]);
     at += 2;
   }
+  if (at != size) return {hsc::HspResult::kTrailingBytes, {}};
   return {hsc::HspResult::kOk, module};
 }
 

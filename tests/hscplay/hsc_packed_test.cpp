@@ -1,5 +1,6 @@
 // The packed-module reader: a module made by the test packer comes back byte
-// for byte; every malformed packing is refused with its reason.
+// for byte; every malformed packing, and a file that goes on past its
+// packed module, is refused with its reason.
 #include "hsc/hsc_packed.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +41,10 @@ TEST(HspUnpack, GivesBackThePackedModule) {
   EXPECT_EQ(out, module);
 }
 
-TEST(HspUnpack, IgnoresEmptyPairsAndWhatFollowsTheSize) {
+TEST(HspUnpack, IgnoresEmptyPairs) {
   const std::vector<uint8_t> module = SmallModule();
   std::vector<uint8_t> packed = PackHsp(module);
   packed.insert(packed.begin() + 2, {0, 0x55, 0, 0x66});  // count 0 adds nothing
-  packed.insert(packed.end(), {9, 0x77, 3});              // trailing, even half a pair
   std::vector<uint8_t> out;
   ASSERT_EQ(Unpack(packed, out), HspResult::kOk);
   EXPECT_EQ(out, module);
@@ -65,6 +65,13 @@ TEST(HspUnpack, RefusesWhatCannotBeAPackedModule) {
   cut.resize(cut.size() - 2);  // the last run gone
   std::vector<uint8_t> half = cut;
   half.push_back(7);  // and half a pair in its place
+  // Bytes after the pair that reaches the size: the file only starts like a
+  // packed module (a WAV's "RI" reads as a size of 18,770).
+  const auto followed = [&](std::vector<uint8_t> tail) {
+    std::vector<uint8_t> packed = good;
+    packed.insert(packed.end(), tail.begin(), tail.end());
+    return packed;
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> packed;
@@ -78,6 +85,9 @@ TEST(HspUnpack, RefusesWhatCannotBeAPackedModule) {
       {"runs short", cut, HspResult::kRunsShort},
       {"half a pair", half, HspResult::kHalfPair},
       {"no runs", {0xB3, 0x0A}, HspResult::kRunsShort},
+      {"a pair after the size", followed({9, 0x77}), HspResult::kTrailingBytes},
+      {"an empty pair after the size", followed({0, 0}), HspResult::kTrailingBytes},
+      {"half a pair after the size", followed({3}), HspResult::kTrailingBytes},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> out;

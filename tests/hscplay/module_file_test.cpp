@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -130,6 +132,45 @@ TEST_F(ModuleFileTest, PlaysModulesPackedOrNotByNameOrContent) {
     ASSERT_TRUE(hscplay::LoadModule(Write(c.name, c.bytes), module, why)) << c.name << ": " << why;
     EXPECT_EQ(module.packed, c.packed) << c.name;
     EXPECT_EQ(module.bytes, c.module) << c.name;
+  }
+}
+
+// Files of other kinds, found by content: their first two bytes read as a
+// size in range ("RI" as 18,770) and their runs reach it long before their
+// end, so only reading to the last byte, and the tracker's shape, tell them.
+TEST_F(ModuleFileTest, RefusesOtherKindsOfFileThatOnlyStartLikeAPackedModule) {
+  const auto wav = [](double seconds) {
+    const std::string header = "RIFF\x24\x08\x00\x00WAVEfmt ";
+    std::vector<uint8_t> b(header.begin(), header.end());
+    b.resize(44);
+    for (int i = 0; i < static_cast<int>(seconds * 49716); ++i) {
+      const auto sample = static_cast<int16_t>(3000 * std::sin(i * 0.0556));
+      b.push_back(static_cast<uint8_t>(sample));
+      b.push_back(static_cast<uint8_t>(sample >> 8));
+    }
+    return b;
+  };
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  uint32_t noise = 12345;
+  while (png.size() < 20'000) {
+    noise = noise * 1664525 + 1013904223;
+    png.push_back(static_cast<uint8_t>(noise >> 24));
+  }
+  std::vector<uint8_t> text;
+  for (int line = 0; text.size() < 30'000; ++line) {
+    const std::string s = "all work and no play makes line " + std::to_string(line) + "\n";
+    text.insert(text.end(), s.begin(), s.end());
+  }
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"short.wav", wav(0.5)}, {"long.wav", wav(2)}, {"frame.png", png}, {"notes.txt", text}};
+  for (const auto& c : cases) {
+    hscplay::Module module;
+    std::string why;
+    EXPECT_FALSE(hscplay::LoadModule(Write(c.name, c.bytes), module, why)) << c.name;
+    EXPECT_FALSE(why.empty()) << c.name;
   }
 }
 

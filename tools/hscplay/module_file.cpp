@@ -21,8 +21,10 @@ std::string Lowered(const char* text) {
   return s;
 }
 
-bool UnpackModule(const std::vector<uint8_t>& file, Module& module, hsc::HspResult& result,
-                  hsc::HscRefusal& refusal) {
+// A packed file found by its name may unpack to any module that passes the
+// refusals; one found by its content only to the shape the tracker saves.
+bool UnpackModule(const std::vector<uint8_t>& file, bool by_content, Module& module,
+                  hsc::HspResult& result, hsc::HscRefusal& refusal) {
   std::vector<uint8_t> out(hsc::kHscModuleMaxBytes);
   size_t size = 0;
   result = hsc::HspUnpack(file.data(), file.size(), out.data(), &size);
@@ -30,9 +32,17 @@ bool UnpackModule(const std::vector<uint8_t>& file, Module& module, hsc::HspResu
   out.resize(size);
   refusal = hsc::HscCheckModule(out.data(), out.size());
   if (refusal != hsc::HscRefusal::kNone) return false;
+  if (by_content && !hsc::HscHasWholePatterns(out.size())) return false;
   module.bytes = std::move(out);
   module.packed = true;
   return true;
+}
+
+bool NamedWithExtension(const std::string& path, const char* extension) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == extension;
 }
 
 }  // namespace
@@ -86,18 +96,19 @@ bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 }
 
 bool NamedPacked(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".hsp";
+  return NamedWithExtension(path, ".hsp");
 }
 
-bool IdentifyModule(const std::vector<uint8_t>& file, bool named_packed, Module& module,
+bool NamedPlain(const std::string& path) {
+  return NamedWithExtension(path, ".hsc");
+}
+
+bool IdentifyModule(const std::vector<uint8_t>& file, ModuleName name, Module& module,
                     std::string& why) {
   hsc::HspResult unpacked = hsc::HspResult::kOk;
   hsc::HscRefusal packed_refusal = hsc::HscRefusal::kNone;
-  if (named_packed) {
-    if (UnpackModule(file, module, unpacked, packed_refusal)) return true;
+  if (name == ModuleName::kPacked) {
+    if (UnpackModule(file, false, module, unpacked, packed_refusal)) return true;
     why = unpacked != hsc::HspResult::kOk
               ? std::string("is not a packed module: ") + hsc::HspResultText(unpacked)
               : std::string("unpacks to something that is ") + hsc::HscRefusalText(packed_refusal);
@@ -109,20 +120,31 @@ bool IdentifyModule(const std::vector<uint8_t>& file, bool named_packed, Module&
     module.packed = false;
     return true;
   }
-  if (UnpackModule(file, module, unpacked, packed_refusal)) return true;
-  if (refusal == hsc::HscRefusal::kNone) {
+  if (UnpackModule(file, true, module, unpacked, packed_refusal)) return true;
+  if (refusal != hsc::HscRefusal::kNone) {
+    why = std::string("is ") + hsc::HscRefusalText(refusal);
+    return false;
+  }
+  // There is no magic number: without the name, only the tracker's own shape
+  // tells a module from a file that happens to pass the refusals.
+  if (name == ModuleName::kPlain) {
     module.bytes = file;
     module.packed = false;
     return true;
   }
-  why = std::string("is ") + hsc::HscRefusalText(refusal);
+  why =
+      "is not an HSC-Tracker module: its patterns are not whole, as the tracker saves them, and "
+      "its name does not end in .hsc";
   return false;
 }
 
 bool LoadModule(const std::string& path, Module& module, std::string& why) {
   std::vector<uint8_t> file;
   if (!ReadInputFile(path, file, why)) return false;
-  return IdentifyModule(file, NamedPacked(path), module, why);
+  const ModuleName name = NamedPacked(path)  ? ModuleName::kPacked
+                          : NamedPlain(path) ? ModuleName::kPlain
+                                             : ModuleName::kOther;
+  return IdentifyModule(file, name, module, why);
 }
 
 }  // namespace hscplay

@@ -17,19 +17,23 @@ inline constexpr size_t kMaxFileBytes = 1 << 20;
 // Opens without blocking, so a FIFO without a writer is refused, not waited on.
 bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 
-// Whether the name says packed: the extension .hsp in any case.
+// Whether the name says packed (.hsp) or plain (.hsc), in any case.
 bool NamedPacked(const std::string& path);
+bool NamedPlain(const std::string& path);
 
 struct Module {
   std::vector<uint8_t> bytes;  // the module as the player reads it
   bool packed = false;         // unpacked from the file
 };
 
-// A packed name is unpacked and must give a module; any other file is taken
-// as a module when it has the shape of one the tracker saves, else as packed
-// when it unpacks to a module, else as a module if it passes the refusals
-// at all. False with the reason.
-bool IdentifyModule(const std::vector<uint8_t>& file, bool named_packed, Module& module,
+enum class ModuleName { kPlain, kPacked, kOther };
+
+// A packed name is unpacked and must give a module. Any other file is taken
+// as a module when it has the shape of one the tracker saves (whole
+// patterns), else as packed when it is read to its last byte and unpacks to
+// such a module, else, named .hsc, as a module if it passes the refusals at
+// all (its last pattern cut short). False with the reason.
+bool IdentifyModule(const std::vector<uint8_t>& file, ModuleName name, Module& module,
                     std::string& why);
 
 // ReadInputFile then IdentifyModule.
