@@ -1,73 +1,300 @@
 // hscplay under a pseudo-terminal, aloud through SDL's dummy audio driver: it
 // starts, shows the view, quits on q (and on Esc, Ctrl+C, SIGTERM and
-// SIGHUP), the terminal is left as it was found; the run's figures go to the test's log.
+// SIGHUP), the terminal is left as it was found; the view fits the
+// terminal's size and follows its changes, drawn in place; Ctrl+Z stops the
+// song and gives the terminal back until the program is continued. The
+// run's figures go to the test's log.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kViewWaitMs = 10'000;
 
+// A terminal screen of the pty's size with enough of the VT100's cursor
+// control to tell where the view lands: it counts the lines scrolled off
+// the top and the lines that wrapped at the right edge (with the deferred
+// wrap of xterm and the Linux console).
+struct Screen {
+  int rows = 0, columns = 0;
+  std::vector<std::string> lines;
+  int row = 0, column = 0;
+  bool wrap_pending = false;
+  int scrolls = 0, wraps = 0;
+  std::string sequence;  // an escape sequence not yet complete
+
+  Screen(int r, int c) : rows(r), columns(c), lines(r, std::string(c, ' ')) {}
+
+  void LineFeed() {
+    wrap_pending = false;
+    if (row < rows - 1) {
+      ++row;
+      return;
+    }
+    ++scrolls;
+    lines.erase(lines.begin());
+    lines.push_back(std::string(columns, ' '));
+  }
+
+  void Control(const std::string& s) {
+    const char final_byte = s.back();
+    const std::string params = s.substr(2, s.size() - 3);
+    if (!params.empty() && params[0] == '?') return;  // modes: the cursor shown or hidden
+    const int n = params.empty() ? 0 : std::atoi(params.c_str());
+    const int count = n > 0 ? n : 1;
+    wrap_pending = false;
+    switch (final_byte) {
+      case 'A':
+        row = std::max(0, row - count);
+        break;
+      case 'B':
+        row = std::min(rows - 1, row + count);
+        break;
+      case 'C':
+        column = std::min(columns - 1, column + count);
+        break;
+      case 'D':
+        column = std::max(0, column - count);
+        break;
+      case 'H': {
+        const size_t semicolon = params.find(';');
+        row = std::clamp((n > 0 ? n : 1) - 1, 0, rows - 1);
+        const int c =
+            semicolon == std::string::npos ? 1 : std::atoi(params.c_str() + semicolon + 1);
+        column = std::clamp((c > 0 ? c : 1) - 1, 0, columns - 1);
+        break;
+      }
+      case 'K':
+        if (n == 0) lines[row].replace(column, columns - column, columns - column, ' ');
+        if (n == 2) lines[row] = std::string(columns, ' ');
+        break;
+      case 'J':
+        if (n == 0) {
+          lines[row].replace(column, columns - column, columns - column, ' ');
+          for (int r = row + 1; r < rows; ++r) lines[r] = std::string(columns, ' ');
+        }
+        if (n == 2)
+          for (std::string& l : lines) l = std::string(columns, ' ');
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Feed(const std::string& bytes) {
+    for (const char ch : bytes) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (!sequence.empty()) {
+        sequence.push_back(ch);
+        if (sequence.size() == 2 && ch != '[') sequence.clear();  // ESC and one byte
+        if (sequence.size() > 2 && b >= 0x40 && b <= 0x7E) {
+          Control(sequence);
+          sequence.clear();
+        }
+      } else if (b == 0x1B) {
+        sequence.push_back(ch);
+      } else if (b == '\r') {
+        column = 0;
+        wrap_pending = false;
+      } else if (b == '\n') {
+        LineFeed();
+      } else if (b == '\b') {
+        column = std::max(0, column - 1);
+        wrap_pending = false;
+      } else if (b >= 0x20 && (b < 0x80 || b >= 0xC0)) {  // not a UTF-8 continuation byte
+        if (wrap_pending) {
+          ++wraps;
+          column = 0;
+          LineFeed();
+        }
+        lines[row][column] = b < 0x80 ? ch : '?';
+        if (column == columns - 1)
+          wrap_pending = true;
+        else
+          ++column;
+      }
+    }
+  }
+
+  // As xterm does: a cursor below the new last row takes the lines above it
+  // up with it; what is right of the new width is cut off.
+  void Resize(int r, int c) {
+    if (row >= r) {
+      const int up = row - r + 1;
+      lines.erase(lines.begin(), lines.begin() + up);
+      row -= up;
+    }
+    lines.resize(r, std::string(c, ' '));
+    for (std::string& l : lines) l.resize(c, ' ');
+    rows = r;
+    columns = c;
+    column = std::min(column, c - 1);
+    wrap_pending = false;
+  }
+
+  int RowsInUse() const {
+    int used = 0;
+    for (const std::string& l : lines) used += l.find_first_not_of(' ') != std::string::npos;
+    return used;
+  }
+  int RowsHolding(const std::string& text) const {
+    int holding = 0;
+    for (const std::string& l : lines) holding += l.find(text) != std::string::npos;
+    return holding;
+  }
+  std::string Text() const {
+    std::string t;
+    for (const std::string& l : lines) t += l + "|\n";
+    return t;
+  }
+};
+
 struct PtyRun {
-  pid_t pid = -1;
+  pid_t pid = -1;     // the stand-in for a shell, session leader of the pty
+  pid_t player = -1;  // hscplay, known once its view is up
   int master = -1;
   std::string screen;  // everything the program wrote
 };
 
-PtyRun Start(const std::string& stats_path) {
+// Like a shell with job control: hscplay runs in a process group of its own
+// in the terminal's foreground, under a parent in the same session. (The
+// kernel drops stop signals sent to an orphaned group, as the session
+// leader's own group of forkpty would be.) The stand-in ends with the
+// player's exit code, 128 + n for a player killed by signal n.
+PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0}) {
   PtyRun run;
   termios cooked{};
   cfmakeraw(&cooked);
   cooked.c_lflag |= ICANON | ECHO | ISIG;
   cooked.c_oflag |= OPOST | ONLCR;
   cooked.c_iflag |= ICRNL;
-  winsize size = {25, 80, 0, 0};
   run.pid = forkpty(&run.master, nullptr, &cooked, &size);
   if (run.pid == 0) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("HSCPLAY_STATS", stats_path.c_str(), 1);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
-    alarm(30);
-    execl(HSCPLAY_PATH, HSCPLAY_PATH, INTRO_SONG_PATH, static_cast<char*>(nullptr));
-    _exit(127);
+    alarm(60);
+    const pid_t player = fork();
+    if (player == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("HSCPLAY_STATS", stats_path.c_str(), 1);
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGALRM}) signal(s, SIG_DFL);
+      alarm(30);
+      execl(HSCPLAY_PATH, HSCPLAY_PATH, INTRO_SONG_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(player, player);
+    int status = 0;
+    while (waitpid(player, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
   return run;
 }
 
-// Reads until `text` has appeared or the time is up.
-bool WaitFor(PtyRun& run, const std::string& text, int timeout_ms) {
+// Reads what the program writes, handing each piece to `seen`, until
+// `done` holds or the time is up.
+bool ReadUntil(PtyRun& run, const std::function<bool()>& done, int timeout_ms,
+               const std::function<void(const std::string&)>& seen = {}) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (run.screen.find(text) == std::string::npos) {
+  while (!done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p = {run.master, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    if (poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 20))) <= 0) continue;
     char buf[4096];
     const ssize_t n = read(run.master, buf, sizeof buf);
     if (n <= 0) return false;
     run.screen.append(buf, static_cast<size_t>(n));
+    if (seen) seen(std::string(buf, static_cast<size_t>(n)));
   }
   return true;
 }
 
-int Finish(PtyRun& run) {
-  while (WaitFor(run, "\x01never", 2000)) {
+// Reads what is there already, without waiting.
+void Drain(PtyRun& run, const std::function<void(const std::string&)>& seen = {}) {
+  pollfd p = {run.master, POLLIN, 0};
+  char buf[4096];
+  ssize_t n;
+  while (poll(&p, 1, 0) > 0 && (n = read(run.master, buf, sizeof buf)) > 0) {
+    run.screen.append(buf, static_cast<size_t>(n));
+    if (seen) seen(std::string(buf, static_cast<size_t>(n)));
   }
+}
+
+// Reads until `text` has appeared or the time is up.
+bool WaitFor(PtyRun& run, const std::string& text, int timeout_ms) {
+  return ReadUntil(
+      run, [&] { return run.screen.find(text) != std::string::npos; }, timeout_ms);
+}
+
+// Reads for as long (the program runs on meanwhile).
+void ReadFor(PtyRun& run, int ms) {
+  ReadUntil(
+      run, [] { return false; }, ms);
+}
+
+int Finish(PtyRun& run) {
+  ReadUntil(
+      run, [] { return false; }, 10'000);  // to the end of the output
   int status = 0;
   waitpid(run.pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for the view and finds the player's pid: the terminal's foreground group.
+bool WaitForView(PtyRun& run) {
+  if (!WaitFor(run, "order 1/34", kViewWaitMs)) return false;
+  run.player = tcgetpgrp(run.master);
+  return run.player > 0 && run.player != run.pid;
+}
+
+// The song times the view showed ("m:ss.s / ..."), in seconds, from `from` on.
+std::vector<double> TimesShown(const std::string& screen, size_t from) {
+  static const std::regex kTime(R"((\d+):(\d\d\.\d) / )");
+  std::vector<double> times;
+  const std::string rest = screen.substr(std::min(from, screen.size()));
+  for (auto it = std::sregex_iterator(rest.begin(), rest.end(), kTime);
+       it != std::sregex_iterator(); ++it)
+    times.push_back(std::stoi((*it)[1]) * 60.0 + std::stod((*it)[2]));
+  return times;
+}
+
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+}
+
+tcflag_t LineModes(int master) {
+  termios t{};
+  if (tcgetattr(master, &t) != 0) return ~tcflag_t{0};
+  return t.c_lflag & (ICANON | ECHO);
+}
+
+bool CursorShownLast(const std::string& screen) {
+  const size_t shown = screen.rfind("\x1b[?25h");
+  return shown != std::string::npos &&
+         (screen.rfind("\x1b[?25l") == std::string::npos || shown > screen.rfind("\x1b[?25l"));
 }
 
 TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
@@ -88,26 +315,141 @@ TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
     PtyRun run = Start(stats);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(WaitFor(run, "\x1b[?25l", kViewWaitMs)) << c.name << ": no hidden cursor";
-    ASSERT_TRUE(WaitFor(run, "order 1/34", kViewWaitMs)) << c.name << ": no view\n" << run.screen;
-    termios during{};
-    ASSERT_EQ(tcgetattr(run.master, &during), 0);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.name;
+    ASSERT_TRUE(WaitForView(run)) << c.name << ": no view\n" << run.screen;
+    EXPECT_EQ(LineModes(run.master), 0u) << c.name;
     // Let it play a while: the figures then cover steady playing.
-    WaitFor(run, "\x01never", 1500);
+    ReadFor(run, 1500);
     ASSERT_EQ(write(run.master, c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
-    if (c.signal != 0) kill(run.pid, c.signal);
+    if (c.signal != 0) kill(run.player, c.signal);
     EXPECT_EQ(Finish(run), c.exit_code) << c.name;
-    EXPECT_NE(run.screen.rfind("\x1b[?25h"), std::string::npos) << c.name << ": cursor hidden";
-    EXPECT_GT(run.screen.rfind("\x1b[?25h"), run.screen.rfind("\x1b[?25l")) << c.name;
-    termios after{};
-    ASSERT_EQ(tcgetattr(run.master, &after), 0);
-    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
+    EXPECT_TRUE(CursorShownLast(run.screen)) << c.name << ": cursor hidden";
+    EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
     close(run.master);
     std::ifstream figures(stats);
     const std::string text((std::istreambuf_iterator<char>(figures)), {});
     EXPECT_NE(text.find("start_to_first_sound_ms"), std::string::npos) << c.name;
     std::printf("[%s] %s", c.name, text.c_str());
     std::remove(stats.c_str());
+  }
+}
+
+// Each step changes the terminal's size or types keys; then the view must
+// show `rows_in_use` rows, once, and go on redrawing without a line scrolled
+// or wrapped. A redraw on its way when the size changed may still wrap, as
+// in any terminal: what counts begins with the first view of the new size.
+TEST(TerminalRun, FitsTheViewToTheTerminalAndDrawsItInPlace) {
+  struct Step {
+    unsigned short rows, columns;
+    std::string keys;
+    int rows_in_use;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // the first: the size the program starts in
+  } cases[] = {
+      {"a small terminal", {{5, 20, "", 3}}},
+      {"one row", {{1, 30, "", 1}}},
+      {"shrunk, down to one line, grown again",
+       {{24, 80, "", 12}, {5, 20, "", 3}, {2, 40, "", 2}, {1, 40, "", 1}, {24, 80, "", 12}}},
+      {"p on the first file restarts it in the same place", {{24, 80, "", 12}, {24, 80, "p", 12}}},
+  };
+  for (const Case& c : cases) {
+    const Step& first = c.steps.front();
+    PtyRun run = Start("/dev/null", {first.rows, first.columns, 0, 0});
+    ASSERT_GT(run.pid, 0);
+    Screen screen(first.rows, first.columns);
+    const auto feed = [&](const std::string& bytes) { screen.Feed(bytes); };
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      const std::string where = std::string(c.name) + ", step " + std::to_string(i);
+      if (i > 0 && (step.rows != screen.rows || step.columns != screen.columns)) {
+        Drain(run, feed);  // what was written before the change
+        const winsize size = {step.rows, step.columns, 0, 0};
+        ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
+        screen.Resize(step.rows, step.columns);
+      }
+      if (!step.keys.empty()) {
+        ASSERT_EQ(write(run.master, step.keys.data(), step.keys.size()),
+                  static_cast<ssize_t>(step.keys.size()));
+      }
+      // The view of this size: the rows it needs, one of them the time.
+      const size_t from = run.screen.size();
+      const auto shown = [&] {
+        return screen.RowsInUse() == step.rows_in_use && screen.RowsHolding(" / ") == 1 &&
+               TimesShown(run.screen, from).size() >= 2;
+      };
+      ASSERT_TRUE(ReadUntil(run, shown, kViewWaitMs, feed)) << where << "\n" << screen.Text();
+      if (i == 0) {
+        EXPECT_EQ(screen.scrolls + screen.wraps, 0) << where << "\n" << screen.Text();
+      }
+      const int scrolls = screen.scrolls, wraps = screen.wraps;
+      // A few redraws more, each showing a new time.
+      const size_t redraws_from = run.screen.size();
+      ReadUntil(
+          run, [&] { return TimesShown(run.screen, redraws_from).size() >= 4; }, kViewWaitMs, feed);
+      EXPECT_EQ(screen.scrolls, scrolls) << where << "\n" << screen.Text();
+      EXPECT_EQ(screen.wraps, wraps) << where << "\n" << screen.Text();
+      EXPECT_EQ(screen.RowsInUse(), step.rows_in_use) << where << "\n" << screen.Text();
+      EXPECT_EQ(screen.RowsHolding(" / "), 1) << where << "\n" << screen.Text();
+      EXPECT_LE(screen.RowsHolding("song.hsc"), 1) << where << "\n" << screen.Text();
+    }
+    ASSERT_EQ(write(run.master, "q", 1), 1);
+    EXPECT_EQ(Finish(run), 0) << c.name;
+    close(run.master);
+  }
+}
+
+// Stopped by Ctrl+Z or SIGTSTP, the program gives the terminal back (line
+// mode, echo, the cursor) and its song stands; continued, it takes the
+// terminal again and the song goes on from where it stood. SIGSTOP cannot be
+// caught: the terminal stays as it was, but the song does not jump either.
+TEST(TerminalRun, StopsTheSongAndGivesTheTerminalBackUntilContinued) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int signal;
+    bool gives_terminal_back;
+  } cases[] = {
+      {"Ctrl+Z", "\x1a", 0, true},
+      {"SIGTSTP", "", SIGTSTP, true},
+      {"SIGSTOP", "", SIGSTOP, false},
+  };
+  constexpr int kStoppedMs = 2500;
+  for (const Case& c : cases) {
+    PtyRun run = Start("/dev/null");
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(WaitForView(run)) << c.name << ": no view\n" << run.screen;
+    ASSERT_TRUE(ReadUntil(
+        run, [&] { return TimesShown(run.screen, 0).size() >= 3; }, kViewWaitMs));
+    ASSERT_EQ(write(run.master, c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    if (c.signal != 0) kill(run.player, c.signal);
+    ASSERT_TRUE(ReadUntil(
+        run, [&] { return Stopped(run.player); }, kViewWaitMs))
+        << c.name << ": not stopped";
+    Drain(run);  // all it wrote before it stopped
+    const std::vector<double> before = TimesShown(run.screen, 0);
+    const size_t stopped_at = run.screen.size();
+    if (c.gives_terminal_back) {
+      EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
+      EXPECT_TRUE(CursorShownLast(run.screen)) << c.name;
+    }
+    ReadFor(run, kStoppedMs);  // the time it stands stopped
+    ASSERT_EQ(kill(run.player, SIGCONT), 0);
+    ASSERT_TRUE(ReadUntil(
+        run, [&] { return TimesShown(run.screen, stopped_at).size() >= 3; }, kViewWaitMs))
+        << c.name << ": no view after continuing";
+    const std::vector<double> after = TimesShown(run.screen, stopped_at);
+    EXPECT_LT(after.front() - before.back(), 1.0) << c.name << ": the song went on while stopped";
+    EXPECT_GT(after.back(), after.front()) << c.name << ": the song does not go on";
+    if (c.gives_terminal_back) {
+      EXPECT_NE(run.screen.find("\x1b[?25l", stopped_at), std::string::npos) << c.name;
+      EXPECT_EQ(LineModes(run.master), 0u) << c.name;
+    }
+    ASSERT_EQ(write(run.master, "q", 1), 1);
+    EXPECT_EQ(Finish(run), 0) << c.name;
+    EXPECT_TRUE(CursorShownLast(run.screen)) << c.name;
+    EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
+    close(run.master);
   }
 }
 

@@ -62,9 +62,67 @@ TEST(View, MarksThePackedFileAndTheTimeBeforeTheFirstRow) {
   EXPECT_EQ(lines[1], "0:00.0 / 1:02:05.0   order --/34   pattern 12   row --   speed 2");
 }
 
+// Columns as a terminal counts them: one per UTF-8 character.
+size_t Columns(const std::string& line) {
+  size_t columns = 0;
+  for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+TEST(View, FitsTheTerminalDroppingMetersThenLinesThenParts) {
+  struct Case {
+    int rows, columns;
+    std::vector<std::string> lines;  // "" : a meter line, not compared
+  } cases[] = {
+      {12,
+       46,
+       {"music/song.hsc  [2/3]", "1:02.5 / 3:00.0   order 5/34   [paused]", "", "", "", "", "", "",
+        "", "", "", "space pause   <- -> order   n p file   q quit"}},
+      {11,
+       80,
+       {"music/song.hsc  [2/3]",
+        "1:02.5 / 3:00.0   order 5/34   pattern 12   row 37   speed 2   [paused]",
+        "space pause   <- -> order   n p file   q quit"}},
+      {5, 20, {".../song.hsc  [2/3]", "1:02.5 / 3:00.0", "space pause"}},
+      {2, 16, {"...g.hsc  [2/3]", "1:02.5 / 3:00.0"}},
+      {1, 12, {"1:02.5 / 3:"}},
+      {1, 1, {""}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = hscplay::ViewLines(FixedState(), c.rows, c.columns);
+    const std::string size = std::to_string(c.rows) + "x" + std::to_string(c.columns);
+    ASSERT_EQ(lines.size(), c.lines.size()) << size;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!c.lines[i].empty()) {
+        EXPECT_EQ(lines[i], c.lines[i]) << size;
+      }
+      EXPECT_LT(Columns(lines[i]), static_cast<size_t>(c.columns)) << size << ": " << lines[i];
+    }
+  }
+  // Meters as wide as the terminal lets them, from the narrowest bar on.
+  EXPECT_EQ(hscplay::ViewLines(FixedState(), 12, 30)[2], "  1 " + std::string(25, '#'));
+  EXPECT_EQ(hscplay::ViewLines(FixedState(), 12, 12).size(), 3u);
+}
+
+TEST(View, ShowsWhatATerminalWouldActOnAsQuestionMarks) {
+  hscplay::ViewState s = FixedState();
+  // Escape, a C1 control (CSI), a stray byte, an overlong slash; then letters kept.
+  s.file =
+      "a\x1b[2J\xc2\x9b\xff\xc0\xaf"
+      "b\xc3\xa9\xe2\x82\xac.hsc";
+  EXPECT_EQ(hscplay::ViewLines(s)[0], "a?[2J?????b\xc3\xa9\xe2\x82\xac.hsc  [2/3]");
+  // Shortened at the front, whole characters only.
+  s.file.clear();
+  for (int i = 0; i < 100; ++i) s.file += "\xc3\xa9";
+  const std::string line = hscplay::ViewLines(s, 24, 30)[0];
+  EXPECT_EQ(line, "..." + s.file.substr(0, 2 * 19) + "  [2/3]");
+}
+
 TEST(View, RedrawsInPlaceOverTheLinesDrawnBefore) {
-  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 0), "a\x1b[K\nb\x1b[K\n");
-  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 2), "\r\x1b[2Aa\x1b[K\nb\x1b[K\n");
+  // The cursor stays on the last line: up by one less than was drawn.
+  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 0), "\ra\x1b[K\r\nb\x1b[J");
+  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 2), "\r\x1b[1Aa\x1b[K\r\nb\x1b[J");
+  EXPECT_EQ(hscplay::RedrawText({"a"}, 3), "\r\x1b[2Aa\x1b[J");
 }
 
 std::vector<Key> Decode(const std::vector<std::string>& reads, bool flush) {
@@ -97,6 +155,7 @@ TEST(Keys, DecodesWhatTheTerminalSends) {
       {"a lone Esc waits for what follows", {"\x1b"}, false, {}},
       {"Esc then a key", {"\x1b "}, false, {Key::kQuit, Key::kPause}},
       {"Ctrl+C", {"\x03"}, false, {Key::kInterrupt}},
+      {"Ctrl+Z", {"\x1a"}, false, {Key::kStop}},
       {"other sequences do nothing", {"\x1b[A\x1b[5~x"}, false, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.reads, c.flush), c.keys) << c.name;

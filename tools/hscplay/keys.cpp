@@ -7,6 +7,7 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr char kCtrlC = '\x03';
+constexpr char kCtrlZ = '\x1a';
 
 // An escape sequence is complete at its final byte (40h..7Eh after the
 // introducer); -1 while it may go on.
@@ -42,6 +43,9 @@ void TakeByte(char b, std::vector<Key>& keys) {
       break;
     case kCtrlC:
       keys.push_back(Key::kInterrupt);
+      break;
+    case kCtrlZ:
+      keys.push_back(Key::kStop);
       break;
     default:
       break;

@@ -8,8 +8,18 @@
 namespace hscplay {
 
 // kInterrupt: Ctrl+C, read as a key while the terminal is raw; it ends the
-// program as SIGINT does.
-enum class Key { kPause, kPreviousOrder, kNextOrder, kPreviousFile, kNextFile, kQuit, kInterrupt };
+// program as SIGINT does. kStop: Ctrl+Z, which stops the program as SIGTSTP
+// does.
+enum class Key {
+  kPause,
+  kPreviousOrder,
+  kNextOrder,
+  kPreviousFile,
+  kNextFile,
+  kQuit,
+  kInterrupt,
+  kStop
+};
 
 struct KeyDecoder {
   std::string pending;  // an escape sequence begun but not yet complete

@@ -34,8 +34,15 @@ constexpr pc::EmuTime kTurn_ps = 5 * pc::kPsPerSecond / 1000;
 constexpr pc::EmuTime kRedraw_ps = 100 * pc::kPsPerSecond / 1000;
 // A lone Esc: no further byte of a sequence within this time.
 constexpr pc::EmuTime kEscWait_ps = 50 * pc::kPsPerSecond / 1000;
-// Long enough for the last samples to leave the device before it closes.
+// Long enough for the last samples to leave the device before it closes
+// (or before the program stops: a device left with music in its buffer may
+// play it over and over).
 constexpr pc::EmuTime kDrain_ps = 60 * pc::kPsPerSecond / 1000;
+// A turn this long after the one before found the program stopped by a
+// signal it cannot catch (SIGSTOP) or starved of the processor: the song
+// waits that time out where it stood, instead of playing all of it at once
+// when the program runs again.
+constexpr pc::EmuTime kHeldUp_ps = 250 * pc::kPsPerSecond / 1000;
 constexpr const char* kStatsEnvironment = "HSCPLAY_STATS";
 
 double Seconds(pc::EmuTime t) {
@@ -53,16 +60,59 @@ enum class Next { kNextFile, kPreviousFile, kQuit, kInterrupt };
 
 struct LiveState {
   bool view;        // standard output is a terminal
-  int lines_drawn;  // of the view now on screen
+  int lines_drawn;  // of the view now on screen, the cursor on its last line; 0: none
   KeyDecoder keys;
   pc::EmuTime last_key_wall;
 };
 LiveState g_live;
 
+// One view for the whole run, drawn over itself, whichever song plays.
 void Draw(const ViewState& state) {
-  const std::vector<std::string> lines = ViewLines(state);
+  const TerminalSize size = TerminalSizeNow();
+  const std::vector<std::string> lines = ViewLines(state, size.rows, size.columns);
   WriteAll(STDOUT_FILENO, RedrawText(lines, g_live.lines_drawn));
   g_live.lines_drawn = static_cast<int>(lines.size());
+}
+
+// The cursor below the view, before anything else is written; a view drawn
+// after this is a new one.
+void LeaveView() {
+  if (g_live.lines_drawn > 0) WriteAll(STDOUT_FILENO, kViewLeaveText);
+  g_live.lines_drawn = 0;
+}
+
+// The emulated clock, and the meter with it, brought to `t`.
+void AdvanceTo(pc::EmuTime t) {
+  pc::AdvanceTo(t);
+  MeterAdvanceTo(t);
+}
+
+// The song stands from the last turn to `now` (the program was held up).
+void HoldSongUntil(pc::EmuTime now) {
+  const bool paused = SongPaused();
+  SongSetPaused(true);
+  AdvanceTo(now);
+  SongSetPaused(paused);
+}
+
+// Ctrl+Z or SIGTSTP: the song stands, the silence reaches the device, the
+// terminal is given back and the program stops; continued, it takes the
+// terminal again and the song goes on from where it stood (still paused if
+// it was).
+void StopUntilContinued() {
+  const bool paused = SongPaused();
+  SongSetPaused(true);
+  const pc::EmuTime silent = host::LiveWallNow() + kDrain_ps;
+  AdvanceTo(silent);
+  host::LiveSleepUntil(silent);
+  if (g_live.view) LeaveView();
+  TerminalRestore();
+  StopProgram();
+  TakeContinued();
+  TakeStopRequest();  // a SIGTSTP that came while stopping: this stop
+  TerminalEnter();
+  AdvanceTo(host::LiveWallNow());
+  SongSetPaused(paused);
 }
 
 ViewState StateOf(const std::string& path, const Module& module, int number, int count) {
@@ -88,12 +138,20 @@ ViewState StateOf(const std::string& path, const Module& module, int number, int
 Next PlaySong(const std::string& path, const Module& module, int number, int count) {
   std::vector<Key> keys;
   pc::EmuTime next_redraw = 0;
-  g_live.lines_drawn = 0;
   for (;;) {
-    const pc::EmuTime now = host::LiveWallNow();
-    pc::AdvanceTo(now);
-    MeterAdvanceTo(now);
+    pc::EmuTime now = host::LiveWallNow();
+    if (now - pc::Now() > kHeldUp_ps)
+      HoldSongUntil(now);
+    else
+      AdvanceTo(now);
     if (StopSignal() != 0) return Next::kQuit;
+    if (TakeContinued()) {
+      // After a stop the program could not see coming: the terminal may
+      // have been given to a shell meanwhile.
+      TerminalRetake();
+      next_redraw = now;
+    }
+    if (TakeResized()) next_redraw = now;
     char bytes[64];
     const size_t n = TerminalReadKeys(bytes, sizeof bytes);
     keys.clear();
@@ -103,6 +161,7 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
     } else if (!g_live.keys.pending.empty() && now - g_live.last_key_wall > kEscWait_ps) {
       FlushKeys(g_live.keys, keys);
     }
+    bool stop = false;
     for (Key key : keys) {
       switch (key) {
         case Key::kPause:
@@ -122,7 +181,15 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
           return Next::kQuit;
         case Key::kInterrupt:
           return Next::kInterrupt;
+        case Key::kStop:
+          stop = true;
+          break;
       }
+    }
+    if (TakeStopRequest() || stop) {
+      StopUntilContinued();
+      now = host::LiveWallNow();
+      next_redraw = now;
     }
     if (SongNow().finished) return Next::kNextFile;
     if (g_live.view && now >= next_redraw) {
@@ -166,6 +233,7 @@ int PlayAloud(const Options& options, double started_s) {
   }
   g_live = LiveState{};
   g_live.view = ::isatty(STDOUT_FILENO);
+  InstallLiveSignals();
   TerminalEnter();
   MeterReset(0);
   host::LiveClockStart();
@@ -182,6 +250,7 @@ int PlayAloud(const Options& options, double started_s) {
     Module module;
     std::string why;
     if (!LoadModule(path, module, why)) {
+      if (g_live.view) LeaveView();
       std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
       status = 1;
       i += direction;
@@ -219,6 +288,7 @@ int PlayAloud(const Options& options, double started_s) {
   const double cpu_s = CpuSeconds() - cpu_start_s;
   const double wall_s = host::MonotonicSeconds() - clock_start_s;
   host::AudioOutClose();
+  if (g_live.view) LeaveView();
   TerminalRestore();
   if (const char* stats = std::getenv(kStatsEnvironment))
     WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);

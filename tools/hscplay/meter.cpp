@@ -16,6 +16,7 @@ constexpr uint8_t kSlotOfChannel[opl::kOplChannels] = {0x00, 0x01, 0x02, 0x08, 0
 constexpr int kCarrierSlotStep = 3;
 constexpr int kSlotsPerRow = 8;  // slot rows 00h, 08h, 10h each hold six operators
 constexpr int kOperatorsPerRow = 6;
+constexpr int64_t kLongestRunSamples = opl::kOplRateHz;
 
 struct MeterState {
   opl::Opl2 chip;
@@ -35,6 +36,7 @@ int64_t SampleAt(pc::EmuTime t) {
 }
 
 void RunTo(int64_t sample) {
+  if (sample - g_meter.samples > kLongestRunSamples) g_meter.samples = sample;
   int16_t out;
   while (g_meter.samples < sample) {
     opl::Generate(g_meter.chip, &out, 1);

@@ -14,7 +14,8 @@ namespace hscplay {
 // A pc::OplWriteListener (context ignored): runs the meter's chip up to the
 // write, then applies it.
 void MeterListener(void* context, pc::EmuTime time, uint8_t reg, uint8_t value);
-// Runs the chip up to `t`.
+// Runs the chip up to `t`; from over a second behind (the program was
+// stopped) it skips to `t` instead: no one saw that time.
 void MeterAdvanceTo(pc::EmuTime t);
 // Each channel's peak since the last read, 0 (silent) .. 1 (one operator at
 // full swing), then starts a new peak.

@@ -1,4 +1,4 @@
-// The stop request: one lock-free atomic, safe to set from a handler.
+// The signals' notes: lock-free atomics, safe to set from a handler.
 #include "signals.h"
 
 #include <atomic>
@@ -10,8 +10,36 @@ namespace {
 std::atomic<int> g_stop_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+struct LiveSignals {
+  std::atomic<bool> stop_request{false};
+  std::atomic<bool> continued{false};
+  std::atomic<bool> resized{false};
+  bool stop_ignored = false;  // SIGTSTP was ignored when the program started
+};
+LiveSignals g_live_signals;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 void OnStopSignal(int signal_number) {
   g_stop_signal.store(signal_number, std::memory_order_relaxed);
+}
+
+void OnLiveSignal(int signal_number) {
+  if (signal_number == SIGTSTP) g_live_signals.stop_request.store(true);
+  if (signal_number == SIGCONT) g_live_signals.continued.store(true);
+  if (signal_number == SIGWINCH) g_live_signals.resized.store(true);
+}
+
+bool Ignored(int signal_number) {
+  struct sigaction old {};
+  return sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
+void Handle(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -21,18 +49,40 @@ void InstallStopSignals() {
   // reported like a full disk, instead of the signal killing the program
   // between a half-written file and its temporary name.
   std::signal(SIGXFSZ, SIG_IGN);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(s, &action, nullptr);
-  }
+  for (int s : {SIGINT, SIGTERM, SIGHUP})
+    if (!Ignored(s)) Handle(s, OnStopSignal, 0);
 }
 
 int StopSignal() {
   return g_stop_signal.load(std::memory_order_relaxed);
+}
+
+void InstallLiveSignals() {
+  g_live_signals.stop_ignored = Ignored(SIGTSTP);
+  if (!g_live_signals.stop_ignored) Handle(SIGTSTP, OnLiveSignal, SA_RESTART);
+  Handle(SIGCONT, OnLiveSignal, SA_RESTART);
+  Handle(SIGWINCH, OnLiveSignal, SA_RESTART);
+}
+
+bool TakeStopRequest() {
+  return g_live_signals.stop_request.exchange(false);
+}
+
+bool TakeContinued() {
+  return g_live_signals.continued.exchange(false);
+}
+
+bool TakeResized() {
+  return g_live_signals.resized.exchange(false);
+}
+
+void StopProgram() {
+  if (g_live_signals.stop_ignored) return;
+  // The default action for the moment of one raise; a SIGTSTP that comes
+  // meanwhile stops the program just the same.
+  Handle(SIGTSTP, SIG_DFL, 0);
+  std::raise(SIGTSTP);
+  Handle(SIGTSTP, OnLiveSignal, SA_RESTART);
 }
 
 }  // namespace hscplay

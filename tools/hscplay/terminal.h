@@ -9,13 +9,24 @@ namespace hscplay {
 
 // Raw keys on standard input (when it is a terminal) and the cursor hidden
 // on standard output. Ctrl+C, Ctrl+Z and Ctrl+\ arrive as bytes, not
-// signals: Ctrl+C quits even where SIGINT was ignored at start, and nothing
-// stops the program with the terminal left raw. Registers
+// signals: Ctrl+C quits even where SIGINT was ignored at start, and Ctrl+Z
+// stops the program only after the terminal was given back. Registers
 // the restore to run at exit too. False when standard input is no terminal
 // (then nothing is changed and no keys come).
 bool TerminalEnter();
 // Echo, line mode and cursor back as they were; harmless when not entered.
 void TerminalRestore();
+// Raw keys and the hidden cursor again while entered, after the program
+// was stopped by a signal it could not catch (a shell puts its own modes
+// back meanwhile); harmless when not entered.
+void TerminalRetake();
+
+struct TerminalSize {
+  int rows;
+  int columns;
+};
+// Standard output's size; 24 rows of 80 columns when it does not say.
+TerminalSize TerminalSizeNow();
 // Bytes waiting on standard input, without blocking (0 when none).
 size_t TerminalReadKeys(char* bytes, size_t capacity);
 // Everything written, or false.

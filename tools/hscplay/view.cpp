@@ -1,12 +1,141 @@
 // The terminal view's lines.
 #include "view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "meter.h"
 
 namespace hscplay {
+namespace {
+
+constexpr size_t kWidestLine = 79;
+constexpr size_t kShortestName = 8;  // columns a name keeps before the line drops its count
+constexpr const char* kFieldGap = "   ";
+constexpr const char* kElision = "...";
+
+// The text as cells of one column each: printable ASCII, and the UTF-8
+// sequences of printable characters from U+00A0 on; anything else a "?"
+// (a terminal would act on control characters, C1 codes and stray bytes).
+// Each character is taken as one column wide.
+std::vector<std::string> Cells(const std::string& text) {
+  std::vector<std::string> cells;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = byte(i);
+    if (b >= 0x20 && b < 0x7F) {
+      cells.emplace_back(1, text[i++]);
+      continue;
+    }
+    const int length = b >= 0xC2 && b <= 0xDF   ? 2
+                       : b >= 0xE0 && b <= 0xEF ? 3
+                       : b >= 0xF0 && b <= 0xF4 ? 4
+                                                : 0;
+    bool valid = length > 0 && i + static_cast<size_t>(length) <= text.size();
+    uint32_t code = valid ? b & (0x7F >> length) : 0;
+    for (int k = 1; valid && k < length; ++k) {
+      valid = (byte(i + k) & 0xC0) == 0x80;
+      code = code << 6 | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates, beyond U+10FFFF, and the C1 controls.
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= least[length] && code >= 0xA0 && !(code >= 0xD800 && code <= 0xDFFF) &&
+            code <= 0x10FFFF;
+    if (valid) {
+      cells.push_back(text.substr(i, static_cast<size_t>(length)));
+      i += static_cast<size_t>(length);
+    } else {
+      cells.emplace_back("?");
+      ++i;
+    }
+  }
+  return cells;
+}
+
+std::string Joined(const std::vector<std::string>& cells, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to; ++i) text += cells[i];
+  return text;
+}
+
+size_t Columns(const std::string& text) {
+  return Cells(text).size();
+}
+
+// The first `width` columns.
+std::string Cut(const std::string& text, size_t width) {
+  const std::vector<std::string> cells = Cells(text);
+  return Joined(cells, 0, std::min(width, cells.size()));
+}
+
+// The last columns, behind "...", when the whole is wider than `width`.
+std::string ElideFront(const std::string& text, size_t width) {
+  const std::vector<std::string> cells = Cells(text);
+  if (cells.size() <= width) return Joined(cells, 0, cells.size());
+  const size_t elision = std::min(width, std::string(kElision).size());
+  return std::string(kElision, elision) +
+         Joined(cells, cells.size() - (width - elision), cells.size());
+}
+
+// Parts of a line, in their order; the one with the lowest `keep` (the
+// latest among equals) goes first when the line is too wide.
+struct Field {
+  std::string text;
+  int keep;
+};
+
+std::string FittedFields(std::vector<Field> fields, size_t width) {
+  for (;;) {
+    std::string line;
+    for (const Field& f : fields) line += (line.empty() ? "" : kFieldGap) + f.text;
+    if (Columns(line) <= width || fields.size() <= 1) return Cut(line, width);
+    auto least = fields.begin();
+    for (auto f = fields.begin(); f != fields.end(); ++f)
+      if (f->keep <= least->keep) least = f;
+    fields.erase(least);
+  }
+}
+
+std::string FileLine(const ViewState& s, size_t width) {
+  const std::string packed = s.packed ? " (packed)" : "";
+  const std::string count =
+      "  [" + std::to_string(s.file_number) + "/" + std::to_string(s.file_count) + "]";
+  for (const std::string& after : {packed + count, count}) {
+    const size_t after_columns = Columns(after);
+    if (width >= kShortestName + after_columns)
+      return ElideFront(s.file, width - after_columns) + after;
+  }
+  return ElideFront(s.file, width);
+}
+
+std::string TimeLine(const ViewState& s, size_t width) {
+  const std::string row = s.row < 0 ? "--" : std::to_string(s.row);
+  const std::string order = s.position < 0 ? "--" : std::to_string(s.position + 1);
+  std::vector<Field> fields = {
+      {FormatTime(s.elapsed_s) + " / " + FormatTime(s.length_s), 9},
+      {"order " + order + "/" + std::to_string(s.entries), 4},
+      {"pattern " + std::to_string(s.pattern), 2},
+      {"row " + row, 1},
+      {"speed " + std::to_string(s.speed), 0},
+  };
+  if (s.paused) fields.push_back({"[paused]", 8});
+  return FittedFields(fields, width);
+}
+
+std::string KeysLine(size_t width) {
+  return FittedFields({{"space pause", 4}, {"<- -> order", 2}, {"n p file", 1}, {"q quit", 3}},
+                      width);
+}
+
+std::string MeterLine(int channel, float peak, int bar_cells) {
+  const int cells = MeterBarCells(peak, bar_cells);
+  std::string bar(static_cast<size_t>(cells), '#');
+  bar.append(static_cast<size_t>(bar_cells - cells), '.');
+  return "  " + std::to_string(channel + 1) + " " + bar;
+}
+
+}  // namespace
 
 std::string FormatTime(double seconds) {
   if (!(seconds > 0)) seconds = 0;
@@ -22,29 +151,18 @@ std::string FormatTime(double seconds) {
   return text;
 }
 
-std::vector<std::string> ViewLines(const ViewState& s) {
+std::vector<std::string> ViewLines(const ViewState& s, int rows, int columns) {
+  const size_t width = std::min(kWidestLine, columns > 1 ? static_cast<size_t>(columns - 1) : 0);
+  constexpr int kMeterIndent = 4;  // "  1 "
+  const int bar_cells = std::min(kMeterBarCells, static_cast<int>(width) - kMeterIndent);
+  const bool meters = rows >= kFullViewRows && bar_cells >= kNarrowestMeterBarCells;
   std::vector<std::string> lines;
-  char line[160];
-  std::string name = s.file;
-  constexpr size_t kNameColumns = 56;
-  if (name.size() > kNameColumns) name = "..." + name.substr(name.size() - (kNameColumns - 3));
-  std::snprintf(line, sizeof line, "%s%s  [%d/%d]", name.c_str(), s.packed ? " (packed)" : "",
-                s.file_number, s.file_count);
-  lines.push_back(line);
-  std::string row = s.row < 0 ? "--" : std::to_string(s.row);
-  std::string order = s.position < 0 ? "--" : std::to_string(s.position + 1);
-  std::snprintf(line, sizeof line, "%s / %s   order %s/%d   pattern %d   row %s   speed %d%s",
-                FormatTime(s.elapsed_s).c_str(), FormatTime(s.length_s).c_str(), order.c_str(),
-                s.entries, s.pattern, row.c_str(), s.speed, s.paused ? "   [paused]" : "");
-  lines.push_back(line);
-  for (int c = 0; c < opl::kOplChannels; ++c) {
-    const int cells = MeterBarCells(s.peaks[c], kMeterBarCells);
-    std::string bar(static_cast<size_t>(cells), '#');
-    bar.append(static_cast<size_t>(kMeterBarCells - cells), '.');
-    std::snprintf(line, sizeof line, "  %d %s", c + 1, bar.c_str());
-    lines.push_back(line);
-  }
-  lines.push_back("space pause   <- -> order   n p file   q quit");
+  if (rows >= 2) lines.push_back(FileLine(s, width));
+  lines.push_back(TimeLine(s, width));
+  if (meters)
+    for (int c = 0; c < opl::kOplChannels; ++c)
+      lines.push_back(MeterLine(c, s.peaks[c], bar_cells));
+  if (rows >= 3) lines.push_back(KeysLine(width));
   return lines;
 }
 
@@ -57,10 +175,11 @@ std::string PlainStartLine(const ViewState& s) {
 }
 
 std::string RedrawText(const std::vector<std::string>& lines, int lines_drawn_before) {
-  std::string out;
-  if (lines_drawn_before > 0) out += "\r\x1b[" + std::to_string(lines_drawn_before) + "A";
-  for (const std::string& l : lines) out += l + "\x1b[K\n";
-  return out;
+  std::string out = "\r";
+  if (lines_drawn_before > 1) out += "\x1b[" + std::to_string(lines_drawn_before - 1) + "A";
+  for (size_t i = 0; i < lines.size(); ++i)
+    out += lines[i] + (i + 1 < lines.size() ? "\x1b[K\r\n" : "");
+  return out + "\x1b[J";
 }
 
 }  // namespace hscplay

@@ -10,7 +10,11 @@
 
 namespace hscplay {
 
+// The widest bar of the level meter, and the narrowest worth showing.
 inline constexpr int kMeterBarCells = 40;
+inline constexpr int kNarrowestMeterBarCells = 8;
+// The file, the time line, a meter per channel and the keys.
+inline constexpr int kFullViewRows = 2 + opl::kOplChannels + 1;
 
 struct ViewState {
   std::string file;
@@ -31,14 +35,24 @@ struct ViewState {
 // "m:ss.s" (and "h:mm:ss.s" from an hour on).
 std::string FormatTime(double seconds);
 
-// The view, one string per line, none wider than 79 columns.
-std::vector<std::string> ViewLines(const ViewState& state);
+// The view for a terminal of rows × columns, one string per line, none
+// wider than columns − 1 (nor 79): no line reaches the last column, where a
+// terminal wraps. With fewer rows than the full view the meters go first,
+// then the keys' line, then the file's, down to the time line alone; a line
+// too wide drops its least needed parts, then is cut. The file's name is
+// shortened at its front, and what a terminal would take as control
+// (control characters, bytes that are no UTF-8) shows as "?".
+std::vector<std::string> ViewLines(const ViewState& state, int rows = 24, int columns = 80);
 
 // The one line a song gets when standard output is not a terminal.
 std::string PlainStartLine(const ViewState& state);
 
-// Terminal control: the view redrawn in place (cursor back up over the
-// lines drawn before, each line cleared to its end), as one write.
+// Terminal control, as one write: the view drawn in place of the one before
+// (the cursor back up to its first line, each line cleared to its end and
+// what is left below cleared). The cursor stays at the end of the last line,
+// so that a view as high as the terminal does not scroll; kViewLeaveText
+// then moves it below the view (before other output, a stop or the end).
 std::string RedrawText(const std::vector<std::string>& lines, int lines_drawn_before);
+inline constexpr const char* kViewLeaveText = "\r\n";
 
 }  // namespace hscplay
