@@ -1,8 +1,6 @@
 // The table of scratch files.
 #include "intro/scratch_files.h"
 
-#include <strings.h>
-
 #include "intro/resources.h"
 
 namespace {
@@ -19,6 +17,17 @@ constexpr ScratchFile kFiles[kScratchFileCount] = {
      true},
 };
 
+char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// DOS compares names without regard to case, and only in ASCII.
+bool SameName(const char* a, const char* b) {
+  for (; *a && UpperCase(*a) == UpperCase(*b); ++a, ++b) {
+  }
+  return UpperCase(*a) == UpperCase(*b);
+}
+
 }  // namespace
 
 const ScratchFile& Scratch(ScratchId id) {
@@ -31,6 +40,6 @@ const ScratchFile* ScratchFiles() {
 
 const ScratchFile* FindScratchFile(const char* name) {
   for (const ScratchFile& file : kFiles)
-    if (strcasecmp(name, file.name) == 0) return &file;
+    if (SameName(name, file.name)) return &file;
   return nullptr;
 }

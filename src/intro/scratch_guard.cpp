@@ -1,79 +1,145 @@
-// The check that runs before the first resource is written.
+// The check that runs before the first resource is written. It holds no
+// copy of a picture: a leftover is compared with the program's bytes a piece
+// at a time, an unpacked one while the decoder unpacks it in memory.
 #include "intro/scratch_guard.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "intro/intro_state.h"
 #include "intro/scratch_files.h"
 #include "lzss/lzss.h"
 #include "pc/dos_files.h"
+#include "pc/machine.h"
 
 namespace {
 
-// A packed resource unpacked in memory, to compare with a leftover picture.
+// A line for standard error: the longest names seven scratch files, or
+// kDosEntriesListed entries of one name.
+struct Line {
+  char text[400];
+  size_t length;
+};
+
+void Append(Line& line, const char* text) {
+  for (; *text && line.length < sizeof line.text; ++text) line.text[line.length++] = *text;
+}
+
+void AppendQuoted(Line& line, const char* name) {
+  Append(line, "\"");
+  Append(line, name);
+  Append(line, "\"");
+}
+
+void AppendNumber(Line& line, int n) {
+  char digits[12];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < sizeof digits);
+  while (count > 0 && line.length < sizeof line.text) line.text[line.length++] = digits[--count];
+}
+
+void Say(const Line& line) {
+  pc::ErrorConsoleWrite(line.text, line.length);
+}
+
+// An open file read along with the bytes the program would have put there.
+struct Comparison {
+  pc::DosHandle handle;
+  bool same;  // so far; a read error counts as a difference
+};
+
+void CompareNext(Comparison& c, const uint8_t* expected, size_t count) {
+  uint8_t piece[256];
+  while (c.same && count > 0) {
+    const uint16_t want = static_cast<uint16_t>(count < sizeof piece ? count : sizeof piece);
+    uint16_t got = 0;
+    if (pc::DosRead(c.handle, piece, want, &got) != pc::kDosOk || got != want ||
+        std::memcmp(piece, expected, want) != 0)
+      c.same = false;
+    expected += want;
+    count -= want;
+  }
+}
+
+// Nothing follows what was compared.
+void CompareEnd(Comparison& c) {
+  uint8_t extra;
+  uint16_t got = 0;
+  if (c.same && (pc::DosRead(c.handle, &extra, 1, &got) != pc::kDosOk || got != 0)) c.same = false;
+}
+
+// A packed resource unpacked in memory, each block compared as it comes.
 struct MemoryUnpack {
   const uint8_t* packed;
   size_t packed_size;
   size_t packed_at;
-  std::vector<uint8_t> picture;
+  Comparison* comparison;
 };
 
 void ReadFromMemory(void* context, uint8_t* buffer, uint16_t* count) {
   MemoryUnpack& u = *static_cast<MemoryUnpack*>(context);
-  const size_t n = std::min<size_t>(kLzssBlockBytes, u.packed_size - u.packed_at);
+  const size_t left = u.packed_size - u.packed_at;
+  const size_t n = left < kLzssBlockBytes ? left : kLzssBlockBytes;
   std::memcpy(buffer, u.packed + u.packed_at, n);
   u.packed_at += n;
   *count = static_cast<uint16_t>(n);
 }
 
-void WriteToMemory(void* context, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+void CompareBlock(void* context, const uint8_t* buffer, uint16_t count, uint16_t* written) {
   MemoryUnpack& u = *static_cast<MemoryUnpack*>(context);
-  u.picture.insert(u.picture.end(), buffer, buffer + count);
+  CompareNext(*u.comparison, buffer, count);
   *written = count;
 }
 
-// What the program would leave under the file's name.
-std::vector<uint8_t> ExpectedBytes(const ScratchFile& file) {
-  if (!file.unpacked) return {file.bytes, file.bytes + file.size};
-  MemoryUnpack u{file.bytes, file.size, 0, {}};
-  LzssInit(static_cast<uint16_t>(IntroStep::kDecoderBuffers));
-  LzssDecode(ReadFromMemory, WriteToMemory, &u);
-  LzssDone();
-  return std::move(u.picture);
+// True when the open file holds exactly what the program would leave under
+// the file's name.
+bool HoldsExactly(pc::DosHandle handle, const ScratchFile& file) {
+  Comparison c{handle, true};
+  if (!file.unpacked) {
+    CompareNext(c, file.bytes, file.size);
+  } else {
+    MemoryUnpack u{file.bytes, file.size, 0, &c};
+    LzssInit(static_cast<uint16_t>(IntroStep::kDecoderBuffers));
+    LzssDecode(ReadFromMemory, CompareBlock, &u);
+    LzssDone();
+  }
+  CompareEnd(c);
+  return c.same;
 }
 
-// True when the file under the name holds exactly the expected bytes.
-bool HoldsExactly(pc::DosHandle handle, const std::vector<uint8_t>& expected) {
-  std::vector<uint8_t> actual(expected.size() + 1);
-  uint16_t got = 0;
-  if (pc::DosRead(handle, actual.data(), static_cast<uint16_t>(actual.size()), &got) != pc::kDosOk)
-    return false;
-  return got == expected.size() && std::memcmp(actual.data(), expected.data(), got) == 0;
-}
-
-[[noreturn]] void RefuseForeign(const ScratchFile& file, const std::string& entry) {
-  std::fprintf(stderr,
-               "intro: \"%s\" in the current directory is not a scratch file of this "
-               "program; it was left untouched. Move it away or run elsewhere.\n",
-               entry.c_str());
+[[noreturn]] void RefuseForeign(const ScratchFile& file, const char* entry) {
+  Line line{};
+  Append(line, "intro: ");
+  AppendQuoted(line, entry);
+  Append(line,
+         " in the current directory is not a scratch file of this program; it was left "
+         "untouched. Move it away or run elsewhere.\n");
+  Say(line);
   IntroFail(pc::kDosAccessDenied, file.name, FileOperation::kForeignFile);
 }
 
 // Two spellings of one scratch name: whichever the program wrote to, the
 // other may be the user's.
-[[noreturn]] void RefuseAmbiguous(const ScratchFile& file,
-                                  const std::vector<std::string>& entries) {
-  std::string names;
-  for (size_t i = 0; i < entries.size(); ++i)
-    names += (i == 0 ? "" : i + 1 == entries.size() ? " and " : ", ") + ("\"" + entries[i] + "\"");
-  std::fprintf(stderr,
-               "intro: %s in the current directory answer to one scratch name, \"%s\"; they "
-               "were left untouched. Move them away or run elsewhere.\n",
-               names.c_str(), file.name);
+[[noreturn]] void RefuseAmbiguous(const ScratchFile& file, const pc::DosEntryName* entries,
+                                  int count) {
+  const int listed = count < pc::kDosEntriesListed ? count : pc::kDosEntriesListed;
+  Line line{};
+  Append(line, "intro: ");
+  for (int i = 0; i < listed; ++i) {
+    Append(line, i == 0 ? "" : i + 1 == count ? " and " : ", ");
+    AppendQuoted(line, entries[i].text);
+  }
+  if (count > listed) {
+    Append(line, " and ");
+    AppendNumber(line, count - listed);
+    Append(line, " more");
+  }
+  Append(line, " in the current directory answer to one scratch name, ");
+  AppendQuoted(line, file.name);
+  Append(line, "; they were left untouched. Move them away or run elsewhere.\n");
+  Say(line);
   IntroFail(pc::kDosAccessDenied, file.name, FileOperation::kForeignFile);
 }
 
@@ -85,7 +151,7 @@ bool IsLeftover(const ScratchFile& file) {
   // Access denied is a link or a directory; other errors are the disk's own.
   if (error == pc::kDosAccessDenied) return false;
   if (error != pc::kDosOk) IntroFail(error, file.name, FileOperation::kOpen);
-  const bool ours = HoldsExactly(handle, ExpectedBytes(file));
+  const bool ours = HoldsExactly(handle, file);
   pc::DosClose(handle);
   return ours;
 }
@@ -93,19 +159,25 @@ bool IsLeftover(const ScratchFile& file) {
 }  // namespace
 
 void CheckScratchNamesFree() {
-  std::string taken_over;
+  Line taken_over{};
   for (size_t i = 0; i < kScratchFileCount; ++i) {
     const ScratchFile& file = ScratchFiles()[i];
-    const std::vector<std::string> entries = pc::DosEntriesNamed(file.name);
-    if (entries.empty()) continue;
-    if (entries.size() > 1) RefuseAmbiguous(file, entries);
-    if (!IsLeftover(file)) RefuseForeign(file, entries.front());
-    taken_over += (taken_over.empty() ? "" : ", ") + ("\"" + entries.front() + "\"");
+    pc::DosEntryName entries[pc::kDosEntriesListed];
+    const int count = pc::DosEntriesNamed(file.name, entries);
+    if (count == 0) continue;
+    if (count > 1) RefuseAmbiguous(file, entries, count);
+    if (!IsLeftover(file)) RefuseForeign(file, entries[0].text);
+    Append(taken_over, taken_over.length == 0 ? "" : ", ");
+    AppendQuoted(taken_over, entries[0].text);
   }
   // A break leaves the scratch files behind on purpose; say which ones this
   // run takes over, since they will be overwritten and erased.
-  if (!taken_over.empty())
-    std::fprintf(stderr,
-                 "intro: taking over the scratch files left by an earlier run, to be erased: %s\n",
-                 taken_over.c_str());
+  if (taken_over.length != 0) {
+    Line line{};
+    Append(line, "intro: taking over the scratch files left by an earlier run, to be erased: ");
+    for (size_t k = 0; k < taken_over.length && line.length < sizeof line.text; ++k)
+      line.text[line.length++] = taken_over.text[k];
+    Append(line, "\n");
+    Say(line);
+  }
 }

@@ -113,10 +113,15 @@ int OpenEntry(const std::string& entry, int flags) {
 
 }  // namespace
 
-std::vector<std::string> DosEntriesNamed(const char* name) {
+int DosEntriesNamed(const char* name, DosEntryName (&entries)[kDosEntriesListed]) {
   std::vector<std::string> found;
-  if (!IsPlainName(name) || !EntriesNamed(name, &found)) return {};
-  return found;
+  if (!IsPlainName(name) || !EntriesNamed(name, &found)) return 0;
+  for (size_t i = 0; i < found.size() && i < kDosEntriesListed; ++i) {
+    const size_t n = std::min(found[i].size(), sizeof entries[i].text - 1);
+    std::memcpy(entries[i].text, found[i].data(), n);
+    entries[i].text[n] = '\0';
+  }
+  return static_cast<int>(found.size());
 }
 
 uint16_t DosErrorFromErrno(int host_errno) {

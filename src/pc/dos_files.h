@@ -11,8 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace pc {
 
@@ -35,10 +33,18 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t
 uint16_t DosClose(DosHandle handle);
 uint16_t DosErase(const char* name);
 
-// Every entry of the current directory that the name reaches without regard
-// to case, as spelled on disk and sorted; none for a name with a path or when
-// the directory cannot be listed (the operations then fail with its error).
-std::vector<std::string> DosEntriesNamed(const char* name);
+// An entry's name as spelled on disk. One that answers to an 8.3 name
+// without regard to case is no longer than it: 12 characters.
+struct DosEntryName {
+  char text[13];
+};
+inline constexpr int kDosEntriesListed = 8;
+
+// How many entries of the current directory the name reaches without regard
+// to case; the first kDosEntriesListed of them, sorted, as spelled on disk,
+// go into entries. 0 for a name with a path or when the directory cannot be
+// listed (the operations then fail with its error).
+int DosEntriesNamed(const char* name, DosEntryName (&entries)[kDosEntriesListed]);
 
 // Host error number (errno) to DOS error number.
 uint16_t DosErrorFromErrno(int host_errno);

@@ -44,15 +44,27 @@ void CatchUnlessIgnored(int signal_number, const struct sigaction& action) {
 
 }  // namespace
 
-bool ConsoleWrite(const char* bytes, size_t count) {
+namespace {
+
+bool WriteAll(int fd, const char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes + done, count - done);
+    ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool ConsoleWrite(const char* bytes, size_t count) {
+  return WriteAll(STDOUT_FILENO, bytes, count);
+}
+
+bool ErrorConsoleWrite(const char* bytes, size_t count) {
+  return WriteAll(STDERR_FILENO, bytes, count);
 }
 
 void* HeapAllocate(size_t bytes) {

@@ -9,6 +9,9 @@ namespace pc {
 
 // Standard output; true when every byte was written.
 bool ConsoleWrite(const char* bytes, size_t count);
+// Standard error, for the program's hints beside a run-time error; true when
+// every byte was written.
+bool ErrorConsoleWrite(const char* bytes, size_t count);
 
 // The heap. nullptr when the block cannot be had.
 void* HeapAllocate(size_t bytes);

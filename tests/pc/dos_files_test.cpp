@@ -20,6 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The entries listed for a name, as strings; the count beyond the listed
+// ones as "+N".
+std::vector<std::string> EntriesNamed(const char* name) {
+  pc::DosEntryName entries[pc::kDosEntriesListed];
+  const int count = pc::DosEntriesNamed(name, entries);
+  std::vector<std::string> listed;
+  for (int i = 0; i < count && i < pc::kDosEntriesListed; ++i) listed.emplace_back(entries[i].text);
+  if (count > pc::kDosEntriesListed)
+    listed.push_back("+" + std::to_string(count - pc::kDosEntriesListed));
+  return listed;
+}
+
 class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,7 +108,7 @@ TEST_F(DosFilesTest, ANameThatTwoEntriesAnswerToIsRefusedByEveryOperation) {
   for (const Case& c : cases) {
     Put(c.user, "my notes");
     Put(c.beside, "scratch");
-    EXPECT_EQ(pc::DosEntriesNamed(c.asked),
+    EXPECT_EQ(EntriesNamed(c.asked),
               (std::vector<std::string>{std::min<std::string>(c.user, c.beside),
                                         std::max<std::string>(c.user, c.beside)}))
         << c.asked;
@@ -109,8 +121,18 @@ TEST_F(DosFilesTest, ANameThatTwoEntriesAnswerToIsRefusedByEveryOperation) {
     fs::remove(c.user);
     fs::remove(c.beside);
   }
-  EXPECT_TRUE(pc::DosEntriesNamed("dorl.pal").empty());
-  EXPECT_TRUE(pc::DosEntriesNamed("../dorl.pal").empty());
+  EXPECT_TRUE(EntriesNamed("dorl.pal").empty());
+  EXPECT_TRUE(EntriesNamed("../dorl.pal").empty());
+}
+
+TEST_F(DosFilesTest, ManySpellingsOfOneNameAreCountedBeyondTheOnesListed) {
+  const std::vector<std::string> spellings = {"DORL.PAL", "DORL.PAl", "DORL.PaL", "DORL.Pal",
+                                              "DORL.pAL", "DORL.pAl", "DORL.paL", "DORL.pal",
+                                              "DORl.PAL", "dorl.pal"};
+  for (const std::string& name : spellings) Put(name.c_str(), "x");
+  std::vector<std::string> expected(spellings.begin(), spellings.begin() + pc::kDosEntriesListed);
+  expected.push_back("+2");
+  EXPECT_EQ(EntriesNamed("Dorl.Pal"), expected);
 }
 
 TEST_F(DosFilesTest, ADirectoryThatCannotBeListedIsRefusedNotGuessedAt) {
