@@ -1,0 +1,49 @@
+// What start.S offers the C++ side of the real PC: the register block of a
+// DOS or video BIOS call, the interrupt thunks, the segment base and the
+// values the interrupts leave for the main flow.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+struct Registers {
+  uint32_t eax, ebx, ecx, edx, esi, edi;
+  uint16_t ds, es;
+  uint16_t flags;
+  uint16_t unused;
+};
+static_assert(sizeof(Registers) == 32);  // start.S knows the offsets
+inline constexpr uint16_t kCarryFlag = 0x0001;
+
+}  // namespace dos
+
+extern "C" {
+// Read and written by DosCall21 and DosCall10.
+extern dos::Registers g_dos_registers;
+void DosCall21();
+void DosCall10();
+void EnterUnreal();
+
+// The linear address of offset 0: the load segment times 16.
+extern uint32_t g_dos_base;
+extern uint16_t psp_segment;
+
+// The handlers the thunks go on to, as segment:offset.
+extern uint32_t g_dos_old_timer;
+extern uint32_t g_dos_old_keyboard;
+// Set by the break thunk and by DosOnKeyboard.
+extern volatile uint8_t g_dos_break_requested;
+// The code of the last critical error (INT 24h), 0-12.
+extern volatile uint8_t g_dos_critical_error;
+
+void DosTimerThunk();
+void DosKeyboardThunk();
+void DosBreakThunk();
+void DosCriticalErrorThunk();
+// Called by the thunks, with interrupts off.
+void DosOnTimerTick();
+void DosOnKeyboard();
+// The program's entry after the start-up; never returns.
+[[noreturn]] void DosMain();
+}

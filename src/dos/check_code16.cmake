@@ -1,0 +1,14 @@
+# Fails when the real-mode code addresses memory with a 16-bit register
+# (BX, BP, SI, DI: string instructions without the 32-bit address prefix
+# included): such an access wraps at 64 KB and lands in the wrong place.
+#   cmake -D ELF=<VITREOUS.elf> -P check_code16.cmake
+execute_process(COMMAND objdump -d -M i8086 ${ELF} OUTPUT_VARIABLE listing
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump could not read ${ELF}")
+endif()
+string(REGEX MATCHALL "[^\n]*\\(%(bx|bp|si|di)[,)][^\n]*" faults "${listing}")
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "16-bit memory operands in ${ELF}:\n  ${text}")
+endif()

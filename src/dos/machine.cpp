@@ -1,0 +1,226 @@
+// Standard output, the heap from DOS's memory, the timer tick, the break and
+// every way out, on the real PC.
+#include "pc/machine.h"
+
+#include "dos/services.h"
+#include "pc/clock.h"
+#include "pc/port_bus.h"
+#include "pc/vga.h"
+
+extern "C" {
+uint32_t g_dos_old_timer;
+uint32_t g_dos_old_keyboard;
+volatile uint8_t g_dos_break_requested;
+volatile uint8_t g_dos_critical_error;
+dos::Registers g_dos_registers;
+}
+
+namespace dos {
+namespace {
+
+constexpr uint8_t kBreakExitCode = 255;
+constexpr uint8_t kTimerVector = 0x08;
+constexpr uint8_t kKeyboardVector = 0x09;
+constexpr uint8_t kBiosBreakVector = 0x1B;
+constexpr uint8_t kDosBreakVector = 0x23;
+constexpr uint8_t kCriticalErrorVector = 0x24;
+constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kStandardError = 2;
+constexpr int kOplChannels = 9;
+constexpr uint8_t kOplQuietest = 0x3F;
+
+// Scan codes the break watch follows.
+constexpr uint8_t kScanCtrl = 0x1D;
+constexpr uint8_t kScanC = 0x2E;
+constexpr uint8_t kScanBreakAfterE0 = 0x46;  // Ctrl+Break: E0 46
+constexpr uint8_t kScanPauseSecond = 0x45;   // E1 1D 45: Pause, Break with Ctrl held
+constexpr uint8_t kPrefixE0 = 0xE0;
+constexpr uint8_t kPrefixE1 = 0xE1;
+constexpr uint8_t kReleased = 0x80;
+
+struct MachineState {
+  void (*timer_handler)();
+  bool vectors_taken;
+  uint32_t old_bios_break;
+  // What the keyboard sent so far, for Ctrl+C and Ctrl+Break.
+  bool ctrl_down;
+  bool after_e0;
+  uint8_t e1_bytes_left;
+  bool e1_with_ctrl;
+};
+MachineState g_machine;
+
+uint32_t GetVector(uint8_t number) {
+  Int21(static_cast<uint16_t>(0x3500 | number));
+  return (static_cast<uint32_t>(g_dos_registers.es) << 16) | (g_dos_registers.ebx & 0xFFFF);
+}
+
+void SetVector(uint8_t number, uint32_t segment_offset) {
+  g_dos_registers.ds = static_cast<uint16_t>(segment_offset >> 16);
+  g_dos_registers.edx = segment_offset & 0xFFFF;
+  Int21(static_cast<uint16_t>(0x2500 | number));
+}
+
+uint32_t OurVector(void (*thunk)()) {
+  return (static_cast<uint32_t>(g_dos_base >> 4) << 16) |
+         static_cast<uint16_t>(reinterpret_cast<uintptr_t>(thunk));
+}
+
+void SilenceCard() {
+  for (int ch = 0; ch < kOplChannels; ++ch) {
+    const uint8_t slot = static_cast<uint8_t>(ch % 3 + ch / 3 * 8);
+    pc::OutPort(pc::kOplIndexPort, static_cast<uint8_t>(0x40 + slot));
+    pc::OutPort(pc::kOplDataPort, kOplQuietest);
+    pc::OutPort(pc::kOplIndexPort, static_cast<uint8_t>(0x43 + slot));
+    pc::OutPort(pc::kOplDataPort, kOplQuietest);
+    pc::OutPort(pc::kOplIndexPort, static_cast<uint8_t>(0xB0 + ch));
+    pc::OutPort(pc::kOplDataPort, 0);
+  }
+}
+
+bool WriteHandle(uint16_t handle, const char* bytes, size_t count) {
+  while (count > 0) {
+    const uint16_t piece = static_cast<uint16_t>(count < 0x8000 ? count : 0x8000);
+    g_dos_registers.ebx = handle;
+    g_dos_registers.ecx = piece;
+    g_dos_registers.ds = SegmentOf(bytes);
+    g_dos_registers.edx = OffsetOf(bytes);
+    if (!Int21(0x4000) || (g_dos_registers.eax & 0xFFFF) != piece) return false;
+    bytes += piece;
+    count -= piece;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Int21(uint16_t ax) {
+  g_dos_registers.eax = ax;
+  DosCall21();
+  return (g_dos_registers.flags & kCarryFlag) == 0;
+}
+
+void TakeVectors() {
+  g_dos_old_timer = GetVector(kTimerVector);
+  g_dos_old_keyboard = GetVector(kKeyboardVector);
+  g_machine.old_bios_break = GetVector(kBiosBreakVector);
+  g_machine.vectors_taken = true;
+  SetVector(kCriticalErrorVector, OurVector(DosCriticalErrorThunk));
+  SetVector(kDosBreakVector, OurVector(DosBreakThunk));
+  SetVector(kBiosBreakVector, OurVector(DosBreakThunk));
+  SetVector(kKeyboardVector, OurVector(DosKeyboardThunk));
+  SetVector(kTimerVector, OurVector(DosTimerThunk));
+}
+
+[[noreturn]] void Exit(uint8_t code) {
+  // A vector left pointing into memory DOS takes back brings the machine
+  // down; DOS itself restores only 22h-24h.
+  if (g_machine.vectors_taken) {
+    g_machine.timer_handler = nullptr;
+    SetVector(kTimerVector, g_dos_old_timer);
+    SetVector(kKeyboardVector, g_dos_old_keyboard);
+    SetVector(kBiosBreakVector, g_machine.old_bios_break);
+    g_machine.vectors_taken = false;
+  }
+  SilenceCard();
+  for (;;) Int21(static_cast<uint16_t>(0x4C00 | code));
+}
+
+void CheckBreak() {
+  if (!g_dos_break_requested) return;
+  // The show is given up: the user gets a text screen to type in again.
+  if (CurrentVideoMode() != pc::kModeText03h) pc::SetVideoModeBios(pc::kModeText03h);
+  Exit(kBreakExitCode);
+}
+
+}  // namespace dos
+
+extern "C" void DosOnTimerTick() {
+  if (dos::g_machine.timer_handler) dos::g_machine.timer_handler();
+}
+
+extern "C" void DosOnKeyboard() {
+  using namespace dos;
+  MachineState& m = g_machine;
+  const uint8_t code = In(pc::kKeyboardDataPort);  // not InPort: no break check here
+  if (m.e1_bytes_left > 0) {                       // E1 1D 45 and its release E1 9D C5
+    --m.e1_bytes_left;
+    if (m.e1_bytes_left == 0 && code == kScanPauseSecond && m.e1_with_ctrl)
+      g_dos_break_requested = 1;
+    return;
+  }
+  if (code == kPrefixE1) {
+    m.e1_bytes_left = 2;
+    m.e1_with_ctrl = m.ctrl_down;
+    return;
+  }
+  if (code == kPrefixE0) {
+    m.after_e0 = true;
+    return;
+  }
+  const bool after_e0 = m.after_e0;
+  m.after_e0 = false;
+  const uint8_t key = code & static_cast<uint8_t>(~kReleased);
+  const bool released = (code & kReleased) != 0;
+  if (key == kScanCtrl) {
+    m.ctrl_down = !released;
+    return;
+  }
+  if (released) return;
+  if ((after_e0 && key == kScanBreakAfterE0) || (!after_e0 && key == kScanC && m.ctrl_down))
+    g_dos_break_requested = 1;
+}
+
+namespace pc {
+
+bool ConsoleWrite(const char* bytes, size_t count) {
+  const bool whole = dos::WriteHandle(dos::kStandardOutput, bytes, count);
+  dos::CheckBreak();
+  return whole;
+}
+
+bool ErrorConsoleWrite(const char* bytes, size_t count) {
+  return dos::WriteHandle(dos::kStandardError, bytes, count);
+}
+
+void* HeapAllocate(size_t bytes) {
+  const uint32_t paragraphs = (static_cast<uint32_t>(bytes) + 15) / 16;
+  if (paragraphs > 0xFFFF) return nullptr;
+  g_dos_registers.ebx = paragraphs;
+  if (!dos::Int21(0x4800)) return nullptr;
+  return dos::PointerTo<void>((g_dos_registers.eax & 0xFFFF) << 4);
+}
+
+void HeapFree(void* block) {
+  if (!block) return;
+  g_dos_registers.es = dos::SegmentOf(block);
+  dos::Int21(0x4900);
+}
+
+void SetTimerHandler(void (*handler)()) {
+  dos::g_machine.timer_handler = handler;
+}
+
+[[noreturn]] void Terminate(int exit_code) {
+  dos::Exit(static_cast<uint8_t>(exit_code));
+}
+
+[[noreturn]] void RunError(uint16_t error, uint16_t segment, uint16_t offset) {
+  static const char kHex[] = "0123456789ABCDEF";
+  char line[] = "Runtime error NNN at SSSS:OOOO.\r\n";
+  line[14] = static_cast<char>('0' + error / 100 % 10);
+  line[15] = static_cast<char>('0' + error / 10 % 10);
+  line[16] = static_cast<char>('0' + error % 10);
+  for (int i = 0; i < 4; ++i) {
+    line[21 + i] = kHex[(segment >> (12 - 4 * i)) & 0xF];
+    line[26 + i] = kHex[(offset >> (12 - 4 * i)) & 0xF];
+  }
+  dos::WriteHandle(dos::kStandardOutput, line, sizeof line - 1);
+  dos::Exit(static_cast<uint8_t>(error));
+}
+
+void CheckBreak() {
+  dos::CheckBreak();
+}
+
+}  // namespace pc

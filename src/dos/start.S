@@ -1,0 +1,259 @@
+// The real PC's start-up and its bridges to DOS, the video BIOS and the
+// interrupts. Everything the C++ code does with 32-bit offsets from one
+// segment base rests on what is set up here:
+//   CS = DS = ES = SS = the load segment, the program's base; its code,
+//   data, bss and stacks lie in the first 64 KB, the resources beyond.
+//   DS, ES, FS, GS and SS keep a 4 GB limit ("unreal" mode), so a pointer is
+//   a linear address minus the base: display memory, text memory and DOS's
+//   memory blocks are plain pointers.
+// The C++ side calls these routines with 32-bit calls (calll/retl) and the
+// i386 calling convention: EAX, ECX, EDX are the callee's to use.
+        .code16
+        .section .start, "ax"
+        .globl _start
+_start:
+        // DS = ES = PSP here. Nothing 32-bit before the CPU is known.
+        mov     %cs, %ax
+        mov     %ax, %ds
+        mov     %es, psp_segment
+        // An 8086 keeps flag bits 12-15 set, a 286 in real mode clear.
+        pushf
+        pop     %ax
+        mov     %ax, %cx
+        xor     $0x7000, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        push    %cx
+        popf
+        xor     %cx, %ax
+        test    $0x7000, %ax
+        jnz     1f
+        mov     $message_no_386, %dx
+        jmp     refuse
+1:      // Protected mode with paging or V86 under a memory manager: the
+        // segment limits cannot be ours.
+        smsw    %ax
+        test    $1, %al
+        jz      2f
+        mov     $message_v86, %dx
+        jmp     refuse
+2:      // An FPU answers FNINIT with a clear status and its control word.
+        fninit
+        movw    $0x5A5A, fpu_probe
+        fnstsw  fpu_probe
+        cmpw    $0, fpu_probe
+        jne     3f
+        fnstcw  fpu_probe
+        andw    $0x103F, fpu_probe
+        cmpw    $0x003F, fpu_probe
+        je      4f
+3:      mov     $message_no_fpu, %dx
+        jmp     refuse
+4:      // Doubles rounded as doubles: precision control 53 bits, round to
+        // nearest, every exception masked.
+        fldcw   fpu_control
+        cli
+        mov     %cs, %ax
+        mov     %ax, %es
+        mov     %ax, %ss
+        movl    $__stack_top, %esp
+        movzwl  %ax, %eax
+        shll    $4, %eax
+        movl    %eax, g_dos_base
+        addl    $gdt, %eax
+        movl    %eax, gdt_descriptor + 2
+        sti
+        calll   EnterUnreal
+        cld
+        // The resources were loaded right after the data; move them up past
+        // the bss and the stacks (the two may overlap: from the top down).
+        movl    $__resources_size, %ecx
+        movl    $__resources_load - 1, %esi
+        addl    %ecx, %esi
+        movl    $__resources_start - 1, %edi
+        addl    %ecx, %edi
+        std
+        addr32 rep movsb
+        cld
+        movl    $__bss_start, %edi
+        movl    $__bss_end, %ecx
+        subl    %edi, %ecx
+        xorb    %al, %al
+        addr32 rep stosb
+        calll   DosMain
+        // DosMain ends the program itself; should it come back, end here.
+        movw    $0x4C00, %ax
+        int     $0x21
+
+refuse: // DX: a message in DS; exit code 1.
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4C01, %ax
+        int     $0x21
+
+// void EnterUnreal(): gives DS, ES, FS, GS and SS their 4 GB limit again
+// (a BIOS or a memory manager may have taken it), keeping their values.
+        .globl EnterUnreal
+EnterUnreal:
+        pushfl
+        cli
+        push    %ds
+        push    %es
+        push    %fs
+        push    %gs
+        mov     %ss, %dx
+        lgdtl   %cs:gdt_descriptor
+        movl    %cr0, %eax
+        orb     $1, %al
+        movl    %eax, %cr0
+        jmp     5f
+5:      mov     $8, %cx
+        mov     %cx, %ds
+        mov     %cx, %es
+        mov     %cx, %fs
+        mov     %cx, %gs
+        mov     %cx, %ss
+        andb    $0xFE, %al
+        movl    %eax, %cr0
+        jmp     6f
+6:      mov     %dx, %ss
+        pop     %gs
+        pop     %fs
+        pop     %es
+        pop     %ds
+        popfl
+        retl
+
+// void DosCall21(), void DosCall10(): the interrupt with the registers of
+// g_dos_registers, which receive what it gives back (flags included).
+// Only the main flow calls these.
+.macro CALL_INTERRUPT name, number
+        .globl \name
+\name:
+        pushal
+        push    %ds
+        push    %es
+        push    %fs
+        push    %gs
+        movl    %esp, %cs:saved_esp
+        movw    g_dos_registers + 26, %es
+        movl    g_dos_registers + 0, %eax
+        movl    g_dos_registers + 4, %ebx
+        movl    g_dos_registers + 8, %ecx
+        movl    g_dos_registers + 12, %edx
+        movl    g_dos_registers + 16, %esi
+        movl    g_dos_registers + 20, %edi
+        movw    g_dos_registers + 24, %ds
+        int     $\number
+        pushf
+        movl    %eax, %cs:g_dos_registers + 0
+        pop     %ax
+        movw    %ax, %cs:g_dos_registers + 28
+        movl    %ebx, %cs:g_dos_registers + 4
+        movl    %ecx, %cs:g_dos_registers + 8
+        movl    %edx, %cs:g_dos_registers + 12
+        movl    %esi, %cs:g_dos_registers + 16
+        movl    %edi, %cs:g_dos_registers + 20
+        movw    %es, %cs:g_dos_registers + 26
+        mov     %cs, %ax
+        mov     %ax, %ss
+        movl    %cs:saved_esp, %esp
+        pop     %gs
+        pop     %fs
+        pop     %es
+        pop     %ds
+        popal
+        cld
+        calll   EnterUnreal
+        retl
+.endm
+        CALL_INTERRUPT DosCall21, 0x21
+        CALL_INTERRUPT DosCall10, 0x10
+
+// The hardware interrupts: each saves what it interrupts, takes its own
+// segments and stack, calls its C++ handler and goes on to the handler it
+// replaced, which sends the end of interrupt. Neither enables interrupts,
+// so they never nest and share one stack.
+.macro IRQ_THUNK name, handler, old_vector
+        .globl \name
+\name:
+        push    %ds
+        push    %es
+        push    %fs
+        push    %gs
+        pushal
+        mov     %cs, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        movw    %ss, irq_saved_ss
+        movl    %esp, irq_saved_esp
+        mov     %ax, %ss
+        movl    $__irq_stack_top, %esp
+        cld
+        calll   EnterUnreal
+        calll   \handler
+        movw    irq_saved_ss, %ss
+        movl    irq_saved_esp, %esp
+        popal
+        pop     %gs
+        pop     %fs
+        pop     %es
+        pop     %ds
+        ljmp    *%cs:\old_vector
+.endm
+        IRQ_THUNK DosTimerThunk, DosOnTimerTick, g_dos_old_timer
+        IRQ_THUNK DosKeyboardThunk, DosOnKeyboard, g_dos_old_keyboard
+
+// INT 1Bh (the BIOS's Ctrl+Break) and INT 23h (DOS's Ctrl+C): a break
+// request, taken at the main flow's next safe point.
+        .globl DosBreakThunk
+DosBreakThunk:
+        movb    $1, %cs:g_dos_break_requested
+        iret
+
+// INT 24h, a critical error: its code kept, the call failed, the user not
+// asked to retry.
+        .globl DosCriticalErrorThunk
+DosCriticalErrorThunk:
+        push    %ax
+        mov     %di, %ax
+        movb    %al, %cs:g_dos_critical_error
+        pop     %ax
+        mov     $3, %al
+        iret
+
+        .section .data
+        .balign 8
+gdt:    .quad   0
+        // Data, base 0, limit 4 GB in pages, 16-bit (B = 0: stacks keep SP).
+        .word   0xFFFF, 0x0000
+        .byte   0x00, 0x92, 0x8F, 0x00
+gdt_descriptor:
+        .word   15
+        .long   0
+fpu_probe:
+        .word   0
+fpu_control:
+        .word   0x027F
+saved_esp:
+        .long   0
+irq_saved_esp:
+        .long   0
+irq_saved_ss:
+        .word   0
+        .globl  g_dos_base
+g_dos_base:
+        .long   0
+        .globl  psp_segment
+psp_segment:
+        .word   0
+message_no_386:
+        .ascii  "VITREOUS needs a 386 or better.\r\n$"
+message_v86:
+        .ascii  "VITREOUS cannot run in virtual 8086 mode (EMM386, a DOS box): start it from plain DOS.\r\n$"
+message_no_fpu:
+        .ascii  "VITREOUS needs a maths coprocessor (a 387, or a 486DX or better).\r\n$"
+
+        .section .note.GNU-stack, "", @progbits
