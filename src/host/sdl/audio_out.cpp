@@ -9,6 +9,7 @@
 
 #include "host/core/device_clock.h"
 #include "host/core/live_clock.h"
+#include "host/sdl/library_noise.h"
 
 namespace host {
 namespace {
@@ -38,14 +39,21 @@ void FillAudio(void*, Uint8* stream, int bytes) {
   g_audio.samples += static_cast<int64_t>(count);
 }
 
+// SDL's audio started and its default device opened, with the sound
+// libraries' own lines kept off standard error; 0 when there is none.
+SDL_AudioDeviceID OpenDevice(const SDL_AudioSpec& want, SDL_AudioSpec* have) {
+  HeldStderr held = HoldStderr();
+  SDL_AudioDeviceID device = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  ReleaseStderr(held, kAlsaLinePrefix);
+  return device;
+}
+
 }  // namespace
 
 bool AudioOutOpen(OplWriteQueue* queue) {
   g_audio.open_started_s = MonotonicSeconds();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
-    return false;
-  }
   SDL_AudioSpec want = {};
   want.freq = kAudioRateHz;
   want.format = AUDIO_S16SYS;
@@ -55,7 +63,7 @@ bool AudioOutOpen(OplWriteQueue* queue) {
   SDL_AudioSpec have = {};
   g_audio.sound = std::make_unique<LiveSound>();
   g_audio.queue = queue;
-  g_audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  g_audio.device = OpenDevice(want, &have);
   if (g_audio.device == 0) {
     std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;
