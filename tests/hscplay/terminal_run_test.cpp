@@ -177,7 +177,9 @@ struct PtyRun {
 // kernel drops stop signals sent to an orphaned group, as the session
 // leader's own group of forkpty would be.) The stand-in ends with the
 // player's exit code, 128 + n for a player killed by signal n.
-PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0}) {
+// `stop_ignored`: the player starts with SIGTSTP ignored.
+PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0},
+             bool stop_ignored = false) {
   PtyRun run;
   termios cooked{};
   cfmakeraw(&cooked);
@@ -196,6 +198,7 @@ PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0}) {
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("HSCPLAY_STATS", stats_path.c_str(), 1);
       for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGALRM}) signal(s, SIG_DFL);
+      if (stop_ignored) signal(SIGTSTP, SIG_IGN);
       alarm(30);
       execl(HSCPLAY_PATH, HSCPLAY_PATH, INTRO_SONG_PATH, static_cast<char*>(nullptr));
       _exit(127);
@@ -451,6 +454,24 @@ TEST(TerminalRun, StopsTheSongAndGivesTheTerminalBackUntilContinued) {
     EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
     close(run.master);
   }
+}
+
+// Started with SIGTSTP ignored, the program is not to be stopped: Ctrl+Z
+// leaves the song, the terminal and the cursor as they are.
+TEST(TerminalRun, CtrlZDoesNothingWhereStoppingWasIgnoredAtStart) {
+  PtyRun run = Start("/dev/null", {25, 80, 0, 0}, true);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(WaitForView(run)) << run.screen;
+  const size_t from = run.screen.size();
+  ASSERT_EQ(write(run.master, "\x1a", 1), 1);
+  ASSERT_TRUE(ReadUntil(
+      run, [&] { return TimesShown(run.screen, from).size() >= 5; }, kViewWaitMs));
+  EXPECT_FALSE(Stopped(run.player));
+  EXPECT_EQ(run.screen.find("\x1b[?25h", from), std::string::npos) << "the cursor was shown";
+  EXPECT_EQ(LineModes(run.master), 0u);
+  ASSERT_EQ(write(run.master, "q", 1), 1);
+  EXPECT_EQ(Finish(run), 0);
+  close(run.master);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
           break;
       }
     }
-    if (TakeStopRequest() || stop) {
+    if ((TakeStopRequest() || stop) && StopAllowed()) {
       StopUntilContinued();
       now = host::LiveWallNow();
       next_redraw = now;

@@ -76,8 +76,12 @@ bool TakeResized() {
   return g_live_signals.resized.exchange(false);
 }
 
+bool StopAllowed() {
+  return !g_live_signals.stop_ignored;
+}
+
 void StopProgram() {
-  if (g_live_signals.stop_ignored) return;
+  if (!StopAllowed()) return;
   // The default action for the moment of one raise; a SIGTSTP that comes
   // meanwhile stops the program just the same.
   Handle(SIGTSTP, SIG_DFL, 0);

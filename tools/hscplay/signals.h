@@ -21,9 +21,11 @@ void InstallLiveSignals();
 bool TakeStopRequest();
 bool TakeContinued();
 bool TakeResized();
+// False when SIGTSTP was ignored at start: nothing then stops the program
+// (whoever started it that way could not continue it).
+bool StopAllowed();
 // Stops the program as SIGTSTP's default action does and returns once it is
-// continued; at once when SIGTSTP was ignored at start (nothing then stops
-// the program: a shell without job control could not continue it).
+// continued; at once when stopping is not allowed.
 void StopProgram();
 
 }  // namespace hscplay
