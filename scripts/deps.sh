@@ -19,6 +19,8 @@ tests=(
   ffmpeg
   libadplug-dev libsoxr-dev
   chromium
+  # tests/install: the .deb and its checks, the manual pages, the desktop entry
+  dpkg-dev file lintian desktop-file-utils groff-base
 )
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;

@@ -1,4 +1,4 @@
-// PNG writing for the debug views; block graphics drawn as shapes, the rest
+// PNG writing for the debug views and the desktop icon; block graphics drawn as shapes, the rest
 // of the characters taken from a font.
 #include "preview_png.h"
 
@@ -32,7 +32,9 @@ struct RgbImage {
   }
 };
 
-bool WritePng(const std::string& path, const RgbImage& image) {
+// Rows of `channels` bytes a pixel: 3 RGB, 4 RGBA.
+bool WritePng(const std::string& path, int width, int height, int channels,
+              const std::vector<uint8_t>& pixels) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,15 +45,19 @@ bool WritePng(const std::string& path, const RgbImage& image) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, image.rgb.data() + static_cast<size_t>(y * image.width * 3));
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, pixels.data() + static_cast<size_t>(y * width * channels));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
+}
+
+bool WritePng(const std::string& path, const RgbImage& image) {
+  return WritePng(path, image.width, image.height, 3, image.rgb);
 }
 
 uint8_t Dac8(int component) {
@@ -103,6 +109,27 @@ int BlockInk(uint8_t ch, int x, int y) {
 }
 
 }  // namespace
+
+bool WriteIconPng(const std::string& path, const ColumnImage& picture, const Palette& palette,
+                  uint8_t background, int column, int row, int side, int scale) {
+  const int width = side * scale;
+  std::vector<uint8_t> rgba(static_cast<size_t>(width * width * 4), 0);
+  for (int y = 0; y < width; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int c = column + x / scale;
+      const int r = row + y / scale;
+      if (c < 0 || r < 0 || c >= kScreenColumns || r >= picture.rows) continue;
+      const uint8_t index = picture.at(c, r);
+      if (index == background) continue;
+      const Rgb& colour = palette[index];
+      uint8_t* pixel = &rgba[static_cast<size_t>((y * width + x) * 4)];
+      pixel[0] = Dac8(colour.r);
+      pixel[1] = Dac8(colour.g);
+      pixel[2] = Dac8(colour.b);
+      pixel[3] = 255;
+    }
+  return WritePng(path, width, width, 4, rgba);
+}
 
 bool WritePicturePng(const std::string& path, const ColumnImage& picture, const Palette& palette,
                      int scale) {

@@ -1,4 +1,5 @@
-// Debug views of the resources as PNG files, for looking at the art.
+// Debug views of the resources as PNG files, for looking at the art; and the
+// desktop icon.
 #pragma once
 
 #include <string>
@@ -7,6 +8,12 @@
 #include "picture_types.h"
 
 namespace art {
+
+// A square of side × side pixels of the picture from (column, row), each
+// pixel scale × scale, with the background colour and whatever lies outside
+// the picture transparent.
+bool WriteIconPng(const std::string& path, const ColumnImage& picture, const Palette& palette,
+                  uint8_t background, int column, int row, int side, int scale);
 
 // The picture through the palette, each pixel scale × scale.
 bool WritePicturePng(const std::string& path, const ColumnImage& picture, const Palette& palette,

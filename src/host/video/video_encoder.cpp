@@ -1,4 +1,5 @@
-// The encoder module, found beside the running program and loaded once.
+// The encoder module, found beside the running program or where it is
+// installed, and loaded once.
 #include "host/video/video_encoder.h"
 
 #include <dlfcn.h>
@@ -19,13 +20,20 @@ struct Loaded {
 };
 Loaded g_loaded;
 
+constexpr char kInstalledModuleDir[] = INTRO_ENCODER_MODULE_DIR;
+
+// The module's file, found from the program's real location: beside it in the
+// build tree, else in the folder it is installed to (kInstalledModuleDir,
+// relative to the program's folder, set by the build).
 std::string ModulePath() {
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return kVideoEncoderModuleFile;
-  std::string path(self, static_cast<size_t>(n));
-  path.erase(path.rfind('/') + 1);
-  return path + kVideoEncoderModuleFile;
+  std::string folder(self, static_cast<size_t>(n));
+  folder.erase(folder.rfind('/') + 1);
+  const std::string beside = folder + kVideoEncoderModuleFile;
+  if (::access(beside.c_str(), F_OK) == 0) return beside;
+  return folder + kInstalledModuleDir + "/" + kVideoEncoderModuleFile;
 }
 
 void Load() {
