@@ -140,6 +140,15 @@ TEST_F(CliTest, BadOptionsAreRefusedOnStandardError) {
   }
 }
 
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    Result r = Run({option});
+    EXPECT_EQ(r.exit_code, 0) << option;
+    EXPECT_EQ(r.out.rfind("usage: intro", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "") << option;
+  }
+}
+
 TEST_F(CliTest, ABreakRequestEndsWithExitCode255AndNoMessage) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // Machine pace with Esc far away keeps the run going until the signal.

@@ -96,4 +96,29 @@ TEST(Options, OutputsThatWouldBeOneFileAreRefusedByName) {
   std::filesystem::remove_all(dir);
 }
 
+// A value option given twice is a mistake to point out, not "the last one wins".
+TEST(Options, AValueOptionGivenTwiceIsRefusedByName) {
+  const struct {
+    const char* twice;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"--video", {"--video", "a.avi", "--video", "b.avi"}},
+      {"--pace", {"--pace", "frame", "--pace", "machine"}},
+      {"--esc-at", {"--esc-at", "1", "--mute", "--esc-at", "2"}},
+      {"--esc-after-frames", {"--esc-after-frames", "5", "--esc-after-frames", "5"}},
+      {"--record", {"--record", "a", "--record", "b"}},
+      {"--opl-log", {"--opl-log", "a", "--opl-log", "b"}},
+      {"--vgm", {"--vgm", "a", "--dro", "c", "--vgm", "b"}},
+      {"--video-scale", {"--video", "a.avi", "--video-scale", "1x1", "--video-scale", "2x2"}},
+      {"--video-size", {"--video", "a.mp4", "--video-size", "16x16", "--video-size", "32x32"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--headless");
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error)) << c.twice;
+    EXPECT_EQ(error.rfind(std::string(c.twice) + " is given twice", 0), 0u) << error;
+  }
+}
+
 }  // namespace

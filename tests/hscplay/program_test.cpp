@@ -86,15 +86,24 @@ TEST_F(ProgramTest, RendersExactlyTheTimeAskedOrTheSongsLength) {
   } cases[] = {
       {{"--seconds", "60"}, 60 * kOplRateHz},  // 2,982,960
       {{"--seconds", "0.5"}, kOplRateHz / 2},
+      // round(S × rate), shorter than the song's start-up writes too
+      {{"--seconds", "0.001"}, 50},
+      {{"--seconds", "0.0001"}, 5},
+      {{"--seconds", "0.000011"}, 1},
+      {{"--seconds", "1.23456"}, 61'377},
       {{}, SamplesAt(pc::TimerTickTime(kIntroSongTicks))},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--wav", "out.wav", INTRO_SONG_PATH});
+    args.insert(args.end(), {"--wav", "out.wav", "--vgm", "out.vgm", INTRO_SONG_PATH});
     const RunResult r = RunHscplay(dir_, args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(WavSamples(Path("out.wav")), c.samples) << args[0];
+    EXPECT_EQ(WavSamples(Path("out.wav")), c.samples) << args[1];
+    const std::vector<uint8_t> vgm = ReadFile(Path("out.vgm"));
+    ASSERT_GT(vgm.size(), 0x40u) << args[1];
+    EXPECT_EQ(U32(vgm, 4), vgm.size() - 4) << args[1];
     std::remove(Path("out.wav").c_str());
+    std::remove(Path("out.vgm").c_str());
   }
 }
 
@@ -108,16 +117,25 @@ TEST_F(ProgramTest, InfoGivesTheSongsLength) {
 
 TEST_F(ProgramTest, RefusesBadOptionsInOneLineNamingTheOption) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--seconds", "", INTRO_SONG_PATH},     {"--seconds", " 5", INTRO_SONG_PATH},
-      {"--seconds", "0x10", INTRO_SONG_PATH}, {"--wav", "", INTRO_SONG_PATH},
+      {"--seconds", "", INTRO_SONG_PATH},
+      {"--seconds", " 5", INTRO_SONG_PATH},
+      {"--seconds", "0x10", INTRO_SONG_PATH},
+      {"--seconds", "0.00001", INTRO_SONG_PATH},  // no sample at all
+      {"--wav", "", INTRO_SONG_PATH},
       {"--wav", "one.wav", "a.hsc", "b.hsc"},
+      {"--wav", "x.wav", "--wav", "y.wav", INTRO_SONG_PATH},
+      {"--dro", "x.dro", "--vgm", "x.vgm", "--dro", "y.dro", INTRO_SONG_PATH},
+      {"--seconds", "1", "--seconds", "2", "--wav", "x.wav", INTRO_SONG_PATH},
+      {"--loops", "2", "--loops", "3", INTRO_SONG_PATH},
+      {"--loops", "2", "--seconds", "1", "--wav", "x.wav", INTRO_SONG_PATH},
   };
   for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
     const RunResult r = RunHscplay(dir_, args);
-    EXPECT_EQ(r.exit_code, 2) << args[0];
+    EXPECT_EQ(r.exit_code, 2);
     const std::string first = r.err.substr(0, r.err.find('\n'));
-    EXPECT_NE(first.find(args[0] == "--seconds" ? "--seconds" : "--wav"), std::string::npos)
-        << first;
+    EXPECT_NE(first.find(args[0]), std::string::npos) << first;
+    EXPECT_FALSE(Exists(Path("x.wav")));
   }
 }
 
@@ -325,6 +343,21 @@ TEST_F(ProgramTest, AClosedStandardOutputTakesNoFile) {
   const RunResult info = RunHscplay(dir_, {"--info", INTRO_SONG_PATH}, [] { close(1); });
   EXPECT_EQ(info.exit_code, 1);
   EXPECT_NE(info.err.find("standard output"), std::string::npos) << info.err;
+}
+
+// Standard output on a full device: what could not be written is a failure,
+// said on standard error, whether playing, describing or helping.
+TEST_F(ProgramTest, AFullStandardOutputIsAFailureSaidOnStandardError) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--seconds", "0.2", INTRO_SONG_PATH}, {"--info", INTRO_SONG_PATH}, {"--help"}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult r = RunHscplay(dir_, args, [] {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full >= 0) dup2(full, 1);
+    });
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("hscplay: cannot write to standard output"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -195,14 +195,17 @@ TEST(Options, RefusesBadValuesNamingTheOption) {
 }
 
 TEST(Options, TakesStrictNumbersAndFiles) {
-  const char* argv[] = {"hscplay", "--seconds", "12.5", "--loops", "3", "a.hsc", "--", "--b.hsc"};
+  const char* argv[] = {"hscplay", "--seconds", "12.5", "a.hsc", "--", "--b.hsc"};
   hscplay::Options options;
   std::string error;
-  ASSERT_TRUE(hscplay::ParseOptions(8, argv, options, error)) << error;
+  ASSERT_TRUE(hscplay::ParseOptions(6, argv, options, error)) << error;
   EXPECT_DOUBLE_EQ(options.seconds, 12.5);
-  EXPECT_EQ(options.loops, 3);
   EXPECT_EQ(options.files, (std::vector<std::string>{"a.hsc", "--b.hsc"}));
   EXPECT_FALSE(hscplay::Renders(options));
+  const char* loops[] = {"hscplay", "--loops", "3", "a.hsc"};
+  hscplay::Options looped;
+  ASSERT_TRUE(hscplay::ParseOptions(4, loops, looped, error)) << error;
+  EXPECT_EQ(looped.loops, 3);
 }
 
 }  // namespace

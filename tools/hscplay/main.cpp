@@ -30,6 +30,16 @@ int UsageError(const std::string& error) {
   return kExitUsage;
 }
 
+// What went to standard output must have got there (a full disk, /dev/full):
+// otherwise the run fails, said on standard error.
+int WithStandardOutputWritten(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "hscplay: cannot write to standard output\n");
+    return status == 0 ? kExitRefused : status;
+  }
+  return status;
+}
+
 // --info and the renderings: one module after the other, without a device.
 int EachModule(const hscplay::Options& options) {
   int status = 0;
@@ -49,9 +59,8 @@ int EachModule(const hscplay::Options& options) {
       std::fputs(hscplay::InfoText(path, module, *length).c_str(), stdout);
       continue;
     }
-    const pc::EmuTime end_ps = options.seconds > 0
-                                   ? static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond)
-                                   : hscplay::PlayLength(*length, options.loops);
+    const pc::EmuTime end_ps = options.seconds > 0 ? hscplay::RenderLength(options.seconds)
+                                                   : hscplay::PlayLength(*length, options.loops);
     const hscplay::RenderResult result =
         hscplay::RenderModule(options, path, module, *length, end_ps);
     // A failed write stops the run: the next module would meet the same disk.
@@ -59,11 +68,7 @@ int EachModule(const hscplay::Options& options) {
     if (result == hscplay::RenderResult::kStopped) break;
   }
   if (hscplay::StopSignal() != 0) return kExitSignalBase + hscplay::StopSignal();
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "hscplay: cannot write to standard output\n");
-    return kExitRefused;
-  }
-  return status;
+  return WithStandardOutputWritten(status);
 }
 
 }  // namespace
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
   if (!hscplay::ParseOptions(argc, argv, options, error)) return UsageError(error);
   if (options.help) {
     std::fputs(hscplay::UsageText(), stdout);
-    return 0;
+    return WithStandardOutputWritten(0);
   }
   if (options.files.size() > 1) {
     const std::pair<const char*, const std::string*> outputs[] = {{"--wav", &options.wav},
@@ -106,5 +111,5 @@ int main(int argc, char** argv) {
     return status;
   }
   if (options.info) return EachModule(options);
-  return hscplay::PlayAloud(options, started_s);
+  return WithStandardOutputWritten(hscplay::PlayAloud(options, started_s));
 }

@@ -2,7 +2,11 @@
 #include "options.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <set>
+
+#include "opl2/opl2.h"
 
 namespace hscplay {
 namespace {
@@ -25,6 +29,8 @@ bool ParseSeconds(const std::string& text, double& seconds) {
   if (whole_end > 5) return false;
   const double value = std::strtod(text.c_str(), nullptr);
   if (!(value > 0.0 && value <= kMaxSeconds)) return false;
+  // A rendering holds round(S × rate) samples: a length of none is no rendering.
+  if (std::llround(value * opl::kOplRateHz) < 1) return false;
   seconds = value;
   return true;
 }
@@ -43,6 +49,7 @@ bool Renders(const Options& o) {
 
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
   bool options_ended = false;
+  std::set<std::string> given;  // the value options seen: each may come once
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -79,6 +86,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       error = arg + " needs a value";
       return false;
     }
+    if (!given.insert(arg).second) {
+      error = arg + " is given twice; give it once";
+      return false;
+    }
     const std::string value = argv[++i];
     if (path != nullptr) {
       if (value.empty()) {
@@ -90,7 +101,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       if (!ParseSeconds(value, o.seconds)) {
         error =
             "--seconds takes a number of seconds above 0 and up to 3600 (digits and a "
-            "decimal point), not '" +
+            "decimal point, at least one sample at 49,716 Hz), not '" +
             value + "'";
         return false;
       }
@@ -102,6 +113,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
   if (o.help) return true;
   if (o.files.empty()) {
     error = "no module named";
+    return false;
+  }
+  if (given.count("--loops") && given.count("--seconds")) {
+    error = "--loops and --seconds exclude each other";
     return false;
   }
   if (o.info && Renders(o)) {

@@ -2,8 +2,11 @@
 // failed write is seen within a fraction of a second of emulated time.
 #include "render.h"
 
+#include <cmath>
+
 #include "host/core/capture.h"
 #include "music/music.h"
+#include "opl2/opl2.h"
 #include "outputs.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
@@ -26,6 +29,16 @@ void OnCaptureFailure() {
 
 }  // namespace
 
+pc::EmuTime RenderLength(double seconds) {
+  const int64_t samples = std::llround(seconds * opl::kOplRateHz);
+  // The first time at which the chip has given that many samples; split so
+  // that an hour's worth does not overflow.
+  const int64_t whole_s = samples / opl::kOplRateHz;
+  const int64_t rest = samples % opl::kOplRateHz;
+  return whole_s * pc::kPsPerSecond +
+         (rest * pc::kPsPerSecond + opl::kOplRateHz - 1) / opl::kOplRateHz;
+}
+
 RenderResult RenderModule(const Options& options, const std::string& path, const Module& module,
                           const hsc::HscSongLength& length, pc::EmuTime end_ps) {
   host::CaptureOptions capture;
@@ -35,9 +48,11 @@ RenderResult RenderModule(const Options& options, const std::string& path, const
   pc::ResetMachine();
   MusicInit();
   capture.on_failure = OnCaptureFailure;
-  if (!host::StartCapture(capture)) return RenderResult::kFailed;
-  // Song time 0 is the start, before the start-up writes take their time.
+  // Song time 0 is the start, before the start-up writes take their time;
+  // those may run past a very short end, which the capture keeps to.
   const pc::EmuTime end = pc::Now() + end_ps;
+  capture.end_time = end;
+  if (!host::StartCapture(capture)) return RenderResult::kFailed;
   SongStart(module.bytes.data(), module.bytes.size(), &length, end_ps);
   bool stopped = false;
   for (pc::EmuTime t = pc::Now(); t < end && !g_render.write_failed;) {

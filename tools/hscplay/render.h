@@ -18,6 +18,10 @@ enum class RenderResult {
   kStopped,  // a stop signal: what was rendered is whole and in place
 };
 
+// The emulated time of --seconds: that of round(seconds × 49,716) samples of
+// the chip, so that a rendering holds exactly that many.
+pc::EmuTime RenderLength(double seconds);
+
 // Plays `module` for end_ps of emulated time into the outputs the options
 // name for `path`.
 RenderResult RenderModule(const Options& options, const std::string& path, const Module& module,

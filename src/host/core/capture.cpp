@@ -80,6 +80,7 @@ struct CaptureState {
   bool failure_told;     // on_failure has been called
   uintptr_t generation;  // the listener of the current capture carries it
   int64_t tick;
+  pc::EmuTime end_time;  // nothing after it is recorded
   std::string program;
   void (*on_failure)();
   Output out[kOutputCount];
@@ -161,6 +162,12 @@ void PutU32(uint8_t* at, uint32_t v) {
   PutU16(at + 2, static_cast<uint16_t>(v >> 16));
 }
 
+// The time the capture stands at: now, or its end once that is past.
+pc::EmuTime CaptureNow() {
+  const pc::EmuTime now = pc::Now();
+  return now < g_capture.end_time ? now : g_capture.end_time;
+}
+
 // ---- WAV
 
 bool WriteWavHeader(uint32_t data_bytes) {
@@ -204,7 +211,7 @@ void RenderWavTo(int64_t sample) {
 }
 
 void FinishWav() {
-  RenderWavTo(UnitsAt(pc::Now(), opl::kOplRateHz));
+  RenderWavTo(UnitsAt(CaptureNow(), opl::kOplRateHz));
   if (File(kWav)) WriteWavHeader(static_cast<uint32_t>(g_capture.wav_chip.rendered_samples * 2));
 }
 
@@ -233,7 +240,7 @@ void VgmWaitTo(int64_t sample) {
 }
 
 void FinishVgm() {
-  VgmWaitTo(UnitsAt(pc::Now(), kVgmRateHz));
+  VgmWaitTo(UnitsAt(CaptureNow(), kVgmRateHz));
   g_capture.vgm_data.push_back(kVgmEndOfData);
   uint8_t h[kVgmHeaderBytes] = {};
   std::memcpy(h, "Vgm ", 4);
@@ -292,7 +299,7 @@ void DroWrite(uint8_t reg, uint8_t value) {
 }
 
 void FinishDro() {
-  DroDelayTo(MsAt(pc::Now()));
+  DroDelayTo(MsAt(CaptureNow()));
   std::vector<uint8_t> h(kDroHeaderBytes + g_capture.dro_codemap.size());
   std::memcpy(h.data(), "DBRAWOPL", 8);
   PutU16(&h[8], kDroVersionMajor);
@@ -314,6 +321,7 @@ void FinishDro() {
 
 void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
   if (!g_capture.active || reinterpret_cast<uintptr_t>(context) != g_capture.generation) return;
+  if (time > g_capture.end_time) return;
   if (File(kWav)) {
     RenderWavTo(UnitsAt(time, opl::kOplRateHz));
     OplTimelineWrite(g_capture.wav_chip, reg, value);
@@ -343,8 +351,9 @@ void OnMusicTick(void*, int64_t tick) {
 }
 
 void OnSongLoop(void*) {
-  if (!g_capture.active || !File(kVgm) || g_capture.vgm_looped) return;
-  VgmWaitTo(UnitsAt(pc::Now(), kVgmRateHz));
+  if (!g_capture.active || !File(kVgm) || g_capture.vgm_looped || pc::Now() > g_capture.end_time)
+    return;
+  VgmWaitTo(UnitsAt(CaptureNow(), kVgmRateHz));
   g_capture.vgm_looped = true;
   g_capture.vgm_loop_data_offset = g_capture.vgm_data.size();
   g_capture.vgm_loop_sample = g_capture.vgm_samples;
@@ -395,6 +404,7 @@ bool StartCapture(const CaptureOptions& options) {
   g_capture = CaptureState{};
   g_capture.generation = generation;
   g_capture.program = options.program;
+  g_capture.end_time = options.end_time;
   g_capture.on_failure = options.on_failure;
   bool ok = CreateNew(kWav, options.wav_path) && CreateNew(kLog, options.opl_log_path) &&
             CreateNew(kVgm, options.vgm_path) && CreateNew(kDro, options.dro_path);

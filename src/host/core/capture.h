@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
+
+#include "pc/clock.h"
 
 namespace host {
 
@@ -18,6 +21,9 @@ struct CaptureOptions {
   // removed, the others stay open for FinishCapture. The intro ends the run
   // here; nullptr: the capture goes on with the outputs that are left.
   void (*on_failure)() = nullptr;
+  // The emulated time the recordings end at, however long the clock runs on:
+  // writes after it are left out, and the WAV holds the samples up to it.
+  pc::EmuTime end_time = std::numeric_limits<pc::EmuTime>::max();
 };
 
 // Attaches to the AdLib card and to the music kit's observer; false (with a
@@ -26,11 +32,10 @@ struct CaptureOptions {
 // overwrites an existing file: an existing path is an error.
 bool StartCapture(const CaptureOptions& options);
 
-// Renders audio up to pc::Now(), completes every header, closes every file
-// and takes the listener off the card (called once at the run's end). False
-// when any output failed, now or during the run: each such output was said
-// on stderr in one line and removed, so every file left under a name asked
-// for is whole. True when nothing is capturing.
+// Renders audio up to pc::Now() (or the end time, if earlier), completes every header, closes every
+// file and takes the listener off the card (called once at the run's end). False when any output
+// failed, now or during the run: each such output was said on stderr in one line and removed, so
+// every file left under a name asked for is whole. True when nothing is capturing.
 bool FinishCapture();
 
 // Closes and removes every file of the capture, for a start that fails

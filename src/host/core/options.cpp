@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -106,11 +107,16 @@ std::string OutputsFault(const Options& o) {
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
   Options o;
+  std::set<std::string> given;  // the value options seen: each may come once
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* what) -> const char* {
       if (i + 1 >= argc) {
         *error = arg + " needs " + what;
+        return nullptr;
+      }
+      if (!given.insert(arg).second) {
+        *error = arg + " is given twice; give it once";
         return nullptr;
       }
       return argv[++i];

@@ -30,7 +30,12 @@ int main(int argc, char** argv) {
     return kUsageExitCode;
   }
   if (options->help) {
-    std::fputs(host::kUsage, stderr);
+    // Asked for, it is the answer: on standard output, like any program's.
+    std::fputs(host::kUsage, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fputs("intro: cannot write to standard output\n", stderr);
+      return kHostFailureExitCode;
+    }
     return 0;
   }
   // Held for the run's life, headless or live, from before the start line.
