@@ -1,5 +1,5 @@
-// PNG writing for the debug views and the desktop icon; block graphics drawn as shapes, the rest
-// of the characters taken from a font.
+// PNG writing for the debug views and the desktop icon; block graphics drawn
+// as shapes, the rest of the characters taken from a font.
 #include "preview_png.h"
 
 #include <png.h>
