@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace host {
@@ -90,6 +91,81 @@ TEST(OplWriteQueue, AFullQueueDropsAndCountsWhatDoesNotFit) {
     OplQueueDrop(*queue);
   }
   EXPECT_FALSE(OplQueuePeek(*queue, &w));
+}
+
+// A device whose first callback comes `start` after it was started, then
+// one every buffer, fed by LiveSoundFill for 3 s of its stream. The song
+// writes a register every 10 ms of emulated time, each as the emulation,
+// held to the wall clock, reaches it. With `clock_waits` the show's clock
+// starts (one look at the device later, as the session looks every
+// millisecond) once the device takes samples; without, when the device is
+// started.
+struct LateStart {
+  pc::EmuTime start;
+  bool clock_waits;
+};
+
+std::unique_ptr<LiveSoundDevice> RunLateDevice(const LateStart& run) {
+  constexpr int kBuffer = 480;
+  auto device = std::make_unique<LiveSoundDevice>();
+  auto queue = std::make_unique<OplWriteQueue>();
+  EXPECT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, kBuffer));
+  const pc::EmuTime buffer = SamplesToPs(kBuffer, kDeviceRateHz);
+  std::optional<pc::EmuTime> clock_zero;  // the wall time the show's clock started
+  if (!run.clock_waits) clock_zero = 0;
+  pc::EmuTime next_write = 0;
+  std::vector<int16_t> out(kBuffer);
+  for (int64_t k = 0; k < 3 * kDeviceRateHz / kBuffer; ++k) {
+    const pc::EmuTime wall = run.start + k * buffer;
+    for (; clock_zero && *clock_zero + next_write <= wall; next_write += 10 * kMs)
+      Push(*queue, next_write, 0xA0, static_cast<uint8_t>(next_write / kMs));
+    std::optional<pc::EmuTime> now;
+    if (clock_zero) now = wall - *clock_zero;
+    LiveSoundFill(*device, *queue, now, out.data(), out.size());
+    if (!clock_zero && device->taking.load()) clock_zero = wall + 1 * kMs;
+  }
+  EXPECT_GT(next_write, 2000 * kMs);  // the song went on
+  return device;
+}
+
+// The music's first second is not squeezed into a burst when the device
+// starts late: each write sounds its fixed latency and one buffer after it
+// was made, from the device's first buffer on.
+TEST(LiveSoundDevice, ADeviceThatStartsLateIsWaitedForAndLosesNothing) {
+  for (pc::EmuTime start : {0 * kMs, 880 * kMs, 2500 * kMs}) {
+    const auto device = RunLateDevice({start, /*clock_waits=*/true});
+    EXPECT_EQ(device->sound.late_writes, 0) << start / kMs << " ms";
+    EXPECT_LT(device->sound.largest_write_delay_ps, kLiveSoundLatency_ps + 20 * kMs)
+        << start / kMs << " ms";
+    EXPECT_EQ(device->clock.underruns, 0);
+  }
+  // Not waited for, the writes of the first 880 ms come at once.
+  const auto unwaited = RunLateDevice({880 * kMs, /*clock_waits=*/false});
+  EXPECT_GT(unwaited->sound.late_writes, 80);
+  EXPECT_GT(unwaited->sound.largest_write_delay_ps, 850 * kMs);
+}
+
+TEST(LiveSoundDevice, IsSilentWhileWaitedFor) {
+  auto device = std::make_unique<LiveSoundDevice>();
+  auto queue = std::make_unique<OplWriteQueue>();
+  ASSERT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, 480));
+  for (const TimedOplWrite& w : kToneSetup) Push(*queue, w.time, w.reg, w.value);
+  Push(*queue, 0, 0xB0, kKeyOnBlock4);
+  EXPECT_FALSE(device->taking.load());
+  std::vector<int16_t> out(480, 1234);
+  LiveSoundFill(*device, *queue, std::nullopt, out.data(), out.size());
+  EXPECT_TRUE(device->taking.load());
+  EXPECT_EQ(FirstSound(out), -1);
+  EXPECT_EQ(out.front(), 0);
+  EXPECT_EQ(device->clock.callbacks, 0);  // no clock followed yet
+  EXPECT_EQ(device->samples, 0);
+  // The clock started: the music from its time 0 on.
+  std::vector<int16_t> music(4800);
+  for (size_t at = 0; at < music.size(); at += 480)
+    LiveSoundFill(*device, *queue, static_cast<pc::EmuTime>(at) * pc::kPsPerSecond / kDeviceRateHz,
+                  music.data() + at, 480);
+  EXPECT_GE(FirstSound(music), 0);
+  EXPECT_EQ(device->sound.late_writes, 0);
 }
 
 }  // namespace

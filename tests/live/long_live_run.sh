@@ -7,7 +7,9 @@
 # sleeping, and falls behind the wall clock by some per cent); else to the
 # dummy driver. A silent stream keeps the sink running, as a desktop's is:
 # an idle null sink takes its first samples only up to 2 s after a stream
-# has begun. Not part of the test run: it takes as long as the show.
+# has begun. With IDLE_SINK=1 the sink is left idle, a device that starts
+# late: the show then waits for it (sound_start_wait_ms) and no write is
+# late. Not part of the test run: it takes as long as the show.
 #   tests/live/long_live_run.sh build/src/host/intro [SECONDS] [WIDTHxHEIGHT]
 # The window is 960x720 unless a size is given (then full screen on a
 # display of that size).
@@ -39,9 +41,11 @@ if command -v pulseaudio >/dev/null; then
     --load="module-native-protocol-unix" &
   pulse=$!
   for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
-  pacat --raw --rate=48000 --channels=1 --format=s16le --latency-msec=20 /dev/zero &
-  silence=$!
-  sleep 3  # past the null sink's first block: from then on it takes samples as they come
+  if [ "${IDLE_SINK:-0}" != 1 ]; then
+    pacat --raw --rate=48000 --channels=1 --format=s16le --latency-msec=20 /dev/zero &
+    silence=$!
+    sleep 3  # past the null sink's first block: from then on it takes samples as they come
+  fi
   SDL_AUDIODRIVER=pulseaudio
 fi
 echo "audio driver: $SDL_AUDIODRIVER"
@@ -57,7 +61,8 @@ wait_for_end_screen "$window" 60 || echo "the end screen did not show"
 while kill -0 "$pid" 2>/dev/null; do xdotool key --window "$window" space; sleep 0.5; done
 wait "$pid"
 echo "exit code $?"
-[ -n "${pulse:-}" ] && kill "$silence" "$pulse"
+[ -n "${silence:-}" ] && kill "$silence"
+[ -n "${pulse:-}" ] && kill "$pulse"
 cat stderr.txt stats.tsv
 INSIDE
 chmod +x inside.sh

@@ -8,11 +8,14 @@
 #include <atomic>
 #include <cerrno>
 
+#include "pc/machine.h"
+
 namespace host {
 namespace {
 
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kPsPerNs = 1'000;
+constexpr long kAwaitPollNs = 1'000'000;
 
 int64_t MonotonicNs() {
   timespec now;
@@ -25,6 +28,7 @@ struct LiveClockState {
   // the program's start the wall clock is small (in picoseconds, the time
   // since the machine booted would pass 2^63 after 106 days).
   std::atomic<int64_t> epoch_ns{MonotonicNs()};
+  std::atomic<bool> started{false};  // read by the audio thread
   LiveClockStats stats;
   LiveWaiter waiter = nullptr;
 };
@@ -35,6 +39,11 @@ LiveClockState g_live_clock;
 void LiveClockStart() {
   g_live_clock.stats = LiveClockStats{};
   g_live_clock.epoch_ns.store(MonotonicNs());
+  g_live_clock.started.store(true);
+}
+
+bool LiveClockStarted() {
+  return g_live_clock.started.load();
 }
 
 pc::EmuTime LiveWallNow() {
@@ -75,6 +84,17 @@ void LiveClockHold(pc::EmuTime emulated_now) {
   if (s.retraces == 0) s.first_retrace_wall_s = wall_s;
   s.last_retrace_wall_s = wall_s;
   ++s.retraces;
+}
+
+bool LiveClockAwait(bool (*ready)(), double limit_s) {
+  const int64_t until_ns = MonotonicNs() + static_cast<int64_t>(limit_s * kNsPerSecond);
+  for (;;) {
+    if (ready()) return true;
+    pc::CheckBreak();
+    if (MonotonicNs() >= until_ns) return false;
+    const timespec pause = {0, kAwaitPollNs};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 double MonotonicSeconds() {

@@ -20,6 +20,8 @@ struct LiveClockStats {
 
 // Sets the wall clock's zero; called once, just before the emulation starts.
 void LiveClockStart();
+// True once LiveClockStart has been called (any thread).
+bool LiveClockStarted();
 // The wall clock since LiveClockStart, as emulated time.
 pc::EmuTime LiveWallNow();
 // Sleeps until the wall clock reaches `wall` (emulated time).
@@ -34,6 +36,10 @@ void SetLiveWaiter(LiveWaiter waiter);
 void LiveClockResync(pc::EmuTime wall);
 // The pacer (pc::SetPacer): blocks until the wall clock reaches emulated_now.
 void LiveClockHold(pc::EmuTime emulated_now);
+// Before LiveClockStart: waits until ready() is true, looking every
+// millisecond, for at most limit_s seconds; a break ends the program
+// meanwhile (pc::CheckBreak). False when the limit came first.
+bool LiveClockAwait(bool (*ready)(), double limit_s);
 // The host's monotonic clock in seconds (start-up figures).
 double MonotonicSeconds();
 // Figures so far (read from the emulation thread, or after it has ended).

@@ -39,6 +39,8 @@ struct LiveSessionState {
   double lens_cpu_s = 0;
   int64_t lens_retraces = 0;
   double clock_started_s = -1;  // MonotonicSeconds when the emulated clock started
+  bool sound_open = false;
+  double sound_wait_s = 0;  // how long the clock waited for the sound device
 };
 LiveSessionState g_session;
 
@@ -91,6 +93,7 @@ void WriteFigures(const char* path) {
                g_session.clock_started_s >= 0
                    ? (g_session.clock_started_s - g_session.started_s) * 1e3
                    : -1.0);
+  std::fprintf(f, "sound_start_wait_ms\t%.1f\n", g_session.sound_wait_s * 1e3);
   g_session.screen->write_figures(f, g_session.started_s);
   std::fclose(f);
 }
@@ -108,13 +111,31 @@ void ShutDown() {
   pc::Terminate(kHostFailureExitCode);
 }
 
-void StartSound() {
+void OpenSound() {
   g_session.opl_queue = std::make_unique<OplWriteQueue>();
   if (!g_session.screen->open_sound(g_session.opl_queue.get())) return;
   if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
     std::fputs("intro: the AdLib card has no room for the sound's listener\n", stderr);
     HostFailure();
   }
+  g_session.sound_open = true;
+}
+
+// The device started, and waited for before the emulated clock starts (a
+// break still ends the wait). A device that has not started by the limit
+// is given up: the show goes on silent and says so.
+void StartSound() {
+  if (!g_session.sound_open) return;
+  const LiveScreen& screen = *g_session.screen;
+  screen.start_sound();
+  if (!screen.sound_taking) return;
+  const double since_s = MonotonicSeconds();
+  if (!LiveClockAwait(screen.sound_taking, kSoundStartLimitSeconds)) {
+    std::fprintf(stderr, "intro: no sound (the sound device did not start within %g s)\n",
+                 kSoundStartLimitSeconds);
+    pc::RemoveOplListener(OplQueueListener, g_session.opl_queue.get());
+  }
+  g_session.sound_wait_s = MonotonicSeconds() - since_s;
 }
 
 }  // namespace
@@ -128,7 +149,7 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   PresenterReset();
   pc::SetFrameSink(PresenterOffer);
   pc::SetPacer(PaceRetrace);
-  if (!options.mute) StartSound();
+  if (!options.mute) OpenSound();
 
   // The headless run's taps work live too.
   if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture
@@ -139,9 +160,9 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   if (!pc::AddExitHook(ShutDown)) HostFailure();
   ScheduleEsc(options, /*unattended=*/false);
 
+  StartSound();
   LiveClockStart();
   g_session.clock_started_s = MonotonicSeconds();
-  screen.start_sound();
   IntroMain();
 
   // The period monitor kept showing the end screen: so does the screen, with

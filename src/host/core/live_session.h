@@ -14,6 +14,10 @@
 
 namespace host {
 
+// How long the show waits for a sound device to start before it goes on
+// silent. An idle sound server takes up to 2 s.
+inline constexpr double kSoundStartLimitSeconds = 3.0;
+
 struct LiveScreen {
   // The next byte the keyboard sends; false when no key has moved. Called
   // once a retrace, so a quick tap stays visible to a program that samples
@@ -25,8 +29,14 @@ struct LiveScreen {
   // Opens the sound device over the queue, not yet playing; false (said on
   // stderr) when there is none: the show runs silent.
   bool (*open_sound)(OplWriteQueue* queue);
-  // Starts the sound, just after the emulated clock has started.
+  // Starts the sound device, just before the emulated clock starts; until
+  // then it plays silence.
   void (*start_sound)();
+  // True once the device takes samples. The emulated clock waits for it, up
+  // to kSoundStartLimitSeconds, so that a device that starts late gets the
+  // music from its start on. nullptr: a screen whose sound keeps to the
+  // emulated clock its own way, not waited for.
+  bool (*sound_taking)();
   // Silences the sound and then closes the screen; called once, at any end.
   void (*close)();
   // The layer's own figures as "name\tvalue" lines; started_s is when the

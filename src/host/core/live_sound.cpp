@@ -2,6 +2,7 @@
 #include "host/core/live_sound.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -80,6 +81,28 @@ void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_
     // The resampler ran dry, so it has room for a whole chunk.
     ResamplerPush(sound.resampler, chunk, chunk_samples);
   }
+}
+
+bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples) {
+  device.samples = 0;
+  device.taking.store(false);
+  return DeviceClockInit(device.clock, rate_hz, buffer_samples) &&
+         LiveSoundInit(device.sound, rate_hz, kLiveSoundLatency_ps);
+}
+
+void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,
+                   int16_t* out, size_t count) {
+  device.taking.store(true, std::memory_order_release);
+  if (!now) {
+    std::memset(out, 0, count * sizeof *out);
+    return;
+  }
+  DeviceClockFollow(device.clock, *now, device.samples);
+  ResamplerSetOutputRate(device.sound.resampler, device.clock.steer_rate_hz);
+  device.sound.latency_ps = DeviceClockLatency(device.clock, kLiveSoundLatency_ps);
+  device.sound.buffer_wall = *now;
+  LiveSoundRender(device.sound, queue, out, count);
+  device.samples += static_cast<int64_t>(count);
 }
 
 }  // namespace host

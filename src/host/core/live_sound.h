@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "host/core/device_clock.h"
 #include "host/core/resampler.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
@@ -65,5 +67,28 @@ int64_t ChipSampleForWrite(const LiveSound& sound, pc::EmuTime t);
 // The audio thread: the next `count` device samples, applying every queued
 // write that falls due among them.
 void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_t count);
+
+// A device that asks for its samples by callback, as its audio thread sees
+// it: the device's clock and the music for it.
+struct LiveSoundDevice {
+  LiveSound sound;
+  DeviceClock clock;
+  int64_t samples = 0;  // given since the show's clock started
+  // Set at the device's first callback. The show's clock waits for it: a
+  // device that starts late (an idle sound server, Bluetooth headphones)
+  // would otherwise be handed the music of its first second all at once.
+  std::atomic<bool> taking{false};
+};
+
+// False for a rate or buffer the device clock or the resampler cannot serve.
+bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples);
+
+// The device's callback: the next `count` samples. `now` is the wall clock
+// as emulated time since the show's clock started, nullopt while the show
+// still waits for the device: then silence, which follows no clock and
+// plays no music. From the first callback after the start on, the device's
+// clock is followed and the music rendered for it.
+void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,
+                   int16_t* out, size_t count);
 
 }  // namespace host

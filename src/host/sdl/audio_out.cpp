@@ -1,13 +1,13 @@
 // The SDL audio device behind the live music. The callback runs on SDL's
-// audio thread and touches only the LiveSound and the write queue.
+// audio thread and touches only the LiveSoundDevice and the write queue.
 #include "host/sdl/audio_out.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
-#include "host/core/device_clock.h"
 #include "host/core/live_clock.h"
 #include "host/sdl/library_noise.h"
 
@@ -16,11 +16,9 @@ namespace {
 
 struct AudioOutState {
   SDL_AudioDeviceID device = 0;
-  std::unique_ptr<LiveSound> sound;
+  std::unique_ptr<LiveSoundDevice> sound;  // kept by the audio thread
   OplWriteQueue* queue = nullptr;
   int buffer_samples = 0;
-  int64_t samples = 0;  // given to the device so far
-  DeviceClock clock;    // kept by the audio thread
   double open_started_s = -1;
   double open_done_s = -1;
 };
@@ -30,13 +28,10 @@ const char* g_program_name = "intro";
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
-  const pc::EmuTime now = LiveWallNow();
-  DeviceClockFollow(g_audio.clock, now, g_audio.samples);
-  ResamplerSetOutputRate(g_audio.sound->resampler, g_audio.clock.steer_rate_hz);
-  g_audio.sound->latency_ps = DeviceClockLatency(g_audio.clock, kLiveSoundLatency_ps);
-  g_audio.sound->buffer_wall = now;
-  LiveSoundRender(*g_audio.sound, *g_audio.queue, reinterpret_cast<int16_t*>(stream), count);
-  g_audio.samples += static_cast<int64_t>(count);
+  // Until the show's clock has started the device is only being waited for.
+  const std::optional<pc::EmuTime> now =
+      LiveClockStarted() ? std::optional<pc::EmuTime>(LiveWallNow()) : std::nullopt;
+  LiveSoundFill(*g_audio.sound, *g_audio.queue, now, reinterpret_cast<int16_t*>(stream), count);
 }
 
 // SDL's audio started and its default device opened, with the sound
@@ -61,20 +56,19 @@ bool AudioOutOpen(OplWriteQueue* queue) {
   want.samples = kAudioBufferSamples;
   want.callback = FillAudio;
   SDL_AudioSpec have = {};
-  g_audio.sound = std::make_unique<LiveSound>();
+  g_audio.sound = std::make_unique<LiveSoundDevice>();
   g_audio.queue = queue;
   g_audio.device = OpenDevice(want, &have);
   if (g_audio.device == 0) {
     std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;
   }
-  if (!LiveSoundInit(*g_audio.sound, have.freq, kLiveSoundLatency_ps)) {
+  if (!LiveSoundDeviceInit(*g_audio.sound, have.freq, have.samples)) {
     std::fprintf(stderr, "%s: no sound (device rate %d Hz)\n", g_program_name, have.freq);
     SDL_CloseAudioDevice(g_audio.device);
     g_audio.device = 0;
     return false;
   }
-  DeviceClockInit(g_audio.clock, have.freq, have.samples);
   g_audio.buffer_samples = have.samples;
   g_audio.open_done_s = MonotonicSeconds();
   return true;
@@ -83,6 +77,10 @@ bool AudioOutOpen(OplWriteQueue* queue) {
 void AudioOutStart() {
   if (g_audio.device == 0) return;
   SDL_PauseAudioDevice(g_audio.device, 0);
+}
+
+bool AudioOutTaking() {
+  return g_audio.device != 0 && g_audio.sound->taking.load(std::memory_order_acquire);
 }
 
 void AudioOutClose() {
@@ -95,20 +93,21 @@ AudioOutFigures AudioOutGetFigures() {
   // While the device is open its thread is stopped for the copy.
   if (g_audio.device != 0) SDL_LockAudioDevice(g_audio.device);
   AudioOutFigures f;
-  f.open = g_audio.clock.rate_hz != 0;
   f.open_started_s = g_audio.open_started_s;
   f.open_done_s = g_audio.open_done_s;
-  f.rate_hz = g_audio.clock.rate_hz;
   f.buffer_samples = g_audio.buffer_samples;
-  f.callbacks = g_audio.clock.callbacks;
-  f.samples = g_audio.samples;
-  f.underruns = g_audio.clock.underruns;
-  f.start_lag_ps = g_audio.clock.start_lag_ps;
-  f.largest_drift_ps = g_audio.clock.largest_drift_ps;
-  f.steer_ppm = g_audio.clock.steer * 1e6;
   if (g_audio.sound) {
-    f.late_writes = g_audio.sound->late_writes;
-    f.largest_write_delay_ps = g_audio.sound->largest_write_delay_ps;
+    const DeviceClock& clock = g_audio.sound->clock;
+    f.open = clock.rate_hz != 0;
+    f.rate_hz = clock.rate_hz;
+    f.callbacks = clock.callbacks;
+    f.samples = g_audio.sound->samples;
+    f.underruns = clock.underruns;
+    f.start_lag_ps = clock.start_lag_ps;
+    f.largest_drift_ps = clock.largest_drift_ps;
+    f.steer_ppm = clock.steer * 1e6;
+    f.late_writes = g_audio.sound->sound.late_writes;
+    f.largest_write_delay_ps = g_audio.sound->sound.largest_write_delay_ps;
   }
   if (g_audio.queue) f.dropped_writes = g_audio.queue->dropped.load();
   if (g_audio.device != 0) SDL_UnlockAudioDevice(g_audio.device);

@@ -33,10 +33,12 @@ struct AudioOutFigures {
 // Starts SDL's audio and opens the default device, paused. False when there
 // is no device (a message on stderr).
 bool AudioOutOpen(OplWriteQueue* queue);
-// Starts playing, just after the emulated clock has started: from then on
-// the callback makes, at wall time w, the music of emulated time w minus
-// kLiveSoundLatency_ps.
+// Starts playing. Until the emulated clock has started (LiveClockStart) the
+// device is given silence; from then on the callback makes, at wall time w,
+// the music of emulated time w minus kLiveSoundLatency_ps.
 void AudioOutStart();
+// True once the device has asked for its first samples.
+bool AudioOutTaking();
 // Silences and closes the device (any thread; the program's end).
 void AudioOutClose();
 AudioOutFigures AudioOutGetFigures();

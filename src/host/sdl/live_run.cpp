@@ -59,8 +59,8 @@ void WriteSdlFigures(std::FILE* f, double started_s) {
 }
 
 constexpr LiveScreen kSdlScreen = {
-    WindowTakeScanByte, WindowShowEnded,      WindowDismissed, AudioOutOpen,
-    AudioOutStart,      CloseSoundThenWindow, WriteSdlFigures,
+    WindowTakeScanByte, WindowShowEnded, WindowDismissed,      AudioOutOpen,
+    AudioOutStart,      AudioOutTaking,  CloseSoundThenWindow, WriteSdlFigures,
 };
 
 bool HasDisplayServer() {

@@ -59,9 +59,10 @@ void WriteWebFigures(std::FILE* f, double started_s) {
   WebSoundWriteFigures(f);
 }
 
+// The page's sound keeps to the emulated clock by its own fill level.
 constexpr LiveScreen kWebScreen = {
-    TakeScanByte,  WebScreenShowEnded,   WebScreenDismissed, WebSoundOpen,
-    WebSoundStart, CloseSoundThenScreen, WriteWebFigures,
+    TakeScanByte, WebScreenShowEnded,   WebScreenDismissed, WebSoundOpen, WebSoundStart,
+    nullptr,      CloseSoundThenScreen, WriteWebFigures,
 };
 
 }  // namespace
