@@ -2,6 +2,7 @@
 # Installs the Debian packages a task needs, when missing.
 #   scripts/deps.sh play   building and playing the show
 #   scripts/deps.sh web    building the web page
+#   scripts/deps.sh dos    building VITREOUS.EXE for DOS, and DOSBox to play it
 #   scripts/deps.sh fuzz   clang and its libFuzzer runtime (scripts/fuzz.sh), not in "everything"
 #   scripts/deps.sh        everything: the build, the page, every test and benchmark
 set -euo pipefail
@@ -12,6 +13,7 @@ play=(
 )
 web=(emscripten g++ cmake ninja-build unifont)
 fuzz=(clang libclang-rt-dev)
+dos=(g++-multilib cmake ninja-build dosbox)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay
@@ -26,8 +28,9 @@ case "${1:-all}" in
   play) packages=("${play[@]}") ;;
   web) packages=("${web[@]}") ;;
   fuzz) packages=("${fuzz[@]}") ;;
-  all) packages=("${play[@]}" "${web[@]}" "${tests[@]}") ;;
-  *) echo "usage: scripts/deps.sh [play|web|fuzz]" >&2; exit 2 ;;
+  dos) packages=("${dos[@]}") ;;
+  all) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/deps.sh [play|web|fuzz|dos]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

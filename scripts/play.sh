@@ -2,6 +2,34 @@
 # Builds the intro and plays the show. Extra arguments go to the program.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
+# --dos: VITREOUS.EXE in DOSBox, in a window with sound, at about a
+# 486DX2-66's speed; DOSBox closes when the intro has ended.
+if [ "${1:-}" = --dos ]; then
+  "$top/scripts/dos.sh" >/dev/null
+  conf="$(mktemp --suffix=.conf)"
+  trap 'rm -f "$conf"' EXIT
+  cat >"$conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=4
+[cpu]
+core=normal
+cputype=486_slow
+cycles=fixed 25000
+[sblaster]
+oplmode=opl2
+[autoexec]
+mount c "$top/build-dos"
+c:
+VITREOUS
+pause
+exit
+CONF
+  dosbox -conf "$conf" -noconsole
+  exit
+fi
 "$top/scripts/deps.sh" play
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF -DINTRO_BENCH=OFF >&2
 cmake --build "$top/build" --target intro >&2

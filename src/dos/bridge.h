@@ -34,6 +34,8 @@ extern uint32_t g_dos_old_timer;
 extern uint32_t g_dos_old_keyboard;
 // Set by the break thunk and by DosOnKeyboard.
 extern volatile uint8_t g_dos_break_requested;
+// Timer ticks since the start (18.2 a second), counted by DosOnTimerTick.
+extern volatile uint32_t g_dos_ticks;
 // The code of the last critical error (INT 24h), 0-12.
 extern volatile uint8_t g_dos_critical_error;
 

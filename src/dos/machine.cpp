@@ -12,6 +12,7 @@ uint32_t g_dos_old_timer;
 uint32_t g_dos_old_keyboard;
 volatile uint8_t g_dos_break_requested;
 volatile uint8_t g_dos_critical_error;
+volatile uint32_t g_dos_ticks;
 dos::Registers g_dos_registers;
 }
 
@@ -136,6 +137,7 @@ void CheckBreak() {
 }  // namespace dos
 
 extern "C" void DosOnTimerTick() {
+  g_dos_ticks = g_dos_ticks + 1;
   if (dos::g_machine.timer_handler) dos::g_machine.timer_handler();
 }
 

@@ -1,10 +1,15 @@
 // VITREOUS.EXE's entry after the start-up: the vectors taken, the program
 // run, the way out. The test build (VITTEST.EXE) also reads one argument,
-// the number of lens frames after which Esc is pressed from inside.
+// the number of lens frames after which Esc is pressed from inside, and
+// leaves what the tests look at: the text memory as the program left it
+// (before DOS's prompt lands on it) in TEXTMEM.BIN, and its timer-tick
+// figures in TICKS.TXT.
 #include "dos/bridge.h"
 #include "dos/services.h"
 #include "dos/test_seam.h"
 #include "intro/intro.h"
+#include "pc/dos_files.h"
+#include "pc/vga.h"
 
 namespace dos {
 void TakeVectors();
@@ -23,6 +28,40 @@ uint32_t LensFramesFromCommandLine() {
   }
   return frames;
 }
+
+void WriteTestFile(const char* name, const void* bytes, uint16_t count) {
+  pc::DosHandle handle;
+  uint16_t written = 0;
+  if (pc::DosCreate(name, &handle) != pc::kDosOk) return;
+  pc::DosWrite(handle, bytes, count, &written);
+  pc::DosClose(handle);
+}
+
+char* AppendNumber(char* at, uint32_t n) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
+// "TICKS first-lens-frame last-lens-frame end": timer ticks from the start.
+void WriteTickFigures() {
+  const dos::TickFigures figures = dos::Ticks();
+  char line[48];
+  char* at = line;
+  const uint32_t numbers[] = {figures.first_lens_frame, figures.last_lens_frame, figures.now};
+  for (uint32_t n : numbers) {
+    at = AppendNumber(at, n);
+    *at++ = ' ';
+  }
+  at[-1] = '\r';
+  *at++ = '\n';
+  WriteTestFile("TICKS.TXT", line, static_cast<uint16_t>(at - line));
+}
 #endif
 
 }  // namespace
@@ -33,5 +72,9 @@ extern "C" [[noreturn]] void DosMain() {
 #endif
   dos::TakeVectors();
   IntroMain();
+#ifdef VITREOUS_TEST_SEAM
+  WriteTestFile("TEXTMEM.BIN", pc::TextMemory(), pc::kTextBytes);
+  WriteTickFigures();
+#endif
   dos::Exit(0);
 }

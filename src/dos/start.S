@@ -58,7 +58,7 @@ _start:
         mov     %cs, %ax
         mov     %ax, %es
         mov     %ax, %ss
-        movl    $__stack_top, %esp
+        movl    $__startup_stack_top, %esp
         movzwl  %ax, %eax
         shll    $4, %eax
         movl    %eax, g_dos_base
@@ -69,6 +69,7 @@ _start:
         cld
         // The resources were loaded right after the data; move them up past
         // the bss and the stacks (the two may overlap: from the top down).
+        // Until then nothing may push below the start-up stack.
         movl    $__resources_size, %ecx
         movl    $__resources_load - 1, %esi
         addl    %ecx, %esi
@@ -82,6 +83,7 @@ _start:
         subl    %edi, %ecx
         xorb    %al, %al
         addr32 rep stosb
+        movl    $__stack_top, %esp
         calll   DosMain
         // DosMain ends the program itself; should it come back, end here.
         movw    $0x4C00, %ax

@@ -9,4 +9,13 @@ namespace dos {
 // down; 0 disarms. Only VITTEST.EXE arms it.
 void PressEscAtSample(uint32_t n);
 
+// Timer ticks since the start: at the first and at the last lens frame
+// (the first and the Esc sample of port 60h), and now.
+struct TickFigures {
+  uint32_t first_lens_frame;
+  uint32_t last_lens_frame;
+  uint32_t now;
+};
+TickFigures Ticks();
+
 }  // namespace dos

@@ -24,6 +24,8 @@ struct VgaState {
   uint8_t mode;  // 0 until the program sets one: the text mode DOS left
   uint32_t esc_at_sample;
   uint32_t samples;
+  uint32_t first_sample_tick;
+  uint32_t esc_tick;
 };
 VgaState g_vga;
 
@@ -35,6 +37,10 @@ uint8_t CurrentVideoMode() {
 
 void PressEscAtSample(uint32_t n) {
   g_vga.esc_at_sample = n;
+}
+
+TickFigures Ticks() {
+  return {g_vga.first_sample_tick, g_vga.esc_tick, g_dos_ticks};
 }
 
 }  // namespace dos
@@ -95,9 +101,12 @@ uint8_t InPort(uint16_t port) {
   if (port == kKeyboardDataPort || port == kInputStatusPort) {
     // The main flow's sampling, never an interrupt's: a safe point.
     dos::CheckBreak();
-    if (port == kKeyboardDataPort && dos::g_vga.esc_at_sample != 0 &&
-        ++dos::g_vga.samples >= dos::g_vga.esc_at_sample)
-      value = kScanEscMake;
+    dos::VgaState& v = dos::g_vga;
+    if (port == kKeyboardDataPort && v.esc_at_sample != 0) {
+      if (++v.samples == 1) v.first_sample_tick = g_dos_ticks;
+      if (v.samples == v.esc_at_sample) v.esc_tick = g_dos_ticks;
+      if (v.samples >= v.esc_at_sample) value = kScanEscMake;
+    }
   }
   return value;
 }

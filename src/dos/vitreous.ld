@@ -9,6 +9,7 @@ ENTRY(_start)
 
 MAIN_STACK_BYTES = 12288;
 IRQ_STACK_BYTES = 2048;
+STARTUP_STACK_BYTES = 256;
 HEADER_BYTES = 32;
 
 SECTIONS
@@ -23,7 +24,7 @@ SECTIONS
     SHORT((__memory_end - __image_bytes + 15) / 16) /* paragraphs beyond the image: at least */
     SHORT((__memory_end - __image_bytes + 15) / 16) /* and at most: DOS keeps the rest free */
     SHORT(0)                                        /* SS */
-    SHORT(__stack_top)                              /* SP */
+    SHORT(__startup_stack_top)                      /* SP */
     SHORT(0)                                        /* checksum */
     SHORT(_start)                                   /* IP */
     SHORT(0)                                        /* CS */
@@ -65,6 +66,10 @@ SECTIONS
     __irq_stack_top = .;
   }
   ASSERT(__irq_stack_top <= 0x10000, "code, data, bss and stacks must fit in the first 64 KB")
+  /* Until the resources are moved up, DOS, the interrupts and the start-up
+   * push onto the top of the interrupts' stack, which must lie above where
+   * the file put the resources. */
+  __startup_stack_top = __irq_stack_top;
 
   .resources ALIGN(16) : AT(HEADER_BYTES + __resources_load)
   {
@@ -76,6 +81,8 @@ SECTIONS
   __image_bytes = __resources_load + __resources_size;
   __file_bytes = HEADER_BYTES + __image_bytes;
   __memory_end = __resources_start + __resources_size;
+  ASSERT(__startup_stack_top - STARTUP_STACK_BYTES >= __resources_load + __resources_size,
+         "the start-up stack would overwrite the resources before they are moved")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
 }

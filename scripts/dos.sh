@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds build-dos/VITREOUS.EXE, the intro as a DOS program, with Debian's
+# g++ (installed with DOSBox when missing). Also VITTEST.EXE, the tests'
+# build that presses Esc from inside.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/deps.sh" dos
+cmake -S "$top" -B "$top/build-dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/dos-i386.cmake" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel >&2
+cmake --build "$top/build-dos" >&2
+echo "$top/build-dos/VITREOUS.EXE"
