@@ -79,6 +79,11 @@ void FrameDrawn() {
 }
 
 void SetVideoModeBios(uint8_t mode) {
+  // Leaving mode 13h, the picture goes first (it is black by then): a BIOS
+  // may load the text mode's palette while the old mode is still shown for
+  // a frame (DOSBox does), which would flash the title in the wrong colours.
+  if (dos::CurrentVideoMode() == kModeGraphics13h && mode != kModeGraphics13h)
+    std::memset(DisplayMemory(), 0, kDisplayBytes);
   g_dos_registers.eax = mode;  // AH = 00h: set mode
   DosCall10();
   dos::g_vga.mode = mode;
