@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/resampler.h"
+#include "host/sound/resampler.h"
 #include "opl2/opl2.h"
 
 namespace {

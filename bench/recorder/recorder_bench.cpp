@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/core/png_writer.h"
-#include "host/core/recorder.h"
-#include "host/core/text_screen.h"
+#include "host/picture/png_writer.h"
+#include "host/picture/text_screen.h"
+#include "host/record/recorder.h"
 #include "pc/vga.h"
 
 namespace {

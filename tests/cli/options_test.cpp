@@ -1,6 +1,6 @@
 // The host's option parser on its own: numbers are taken only as plain
 // decimals within their bounds, and a refusal names its option.
-#include "host/core/options.h"
+#include "host/run/options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
-#include "host/core/options.h"
+#include "host/run/options.h"
 
 namespace fuzz {
 namespace {

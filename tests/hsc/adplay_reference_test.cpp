@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/capture.h"
+#include "host/capture/capture.h"
 #include "hsc_module_builder.h"
 #include "music/music.h"
 #include "opl2/opl2.h"

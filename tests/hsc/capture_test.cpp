@@ -1,6 +1,6 @@
 // The capture files: each one, read back, holds exactly the writes the card
 // received, at their emulated times, behind a well-formed header.
-#include "host/core/capture.h"
+#include "host/capture/capture.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

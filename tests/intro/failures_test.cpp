@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/core/options.h"
-#include "host/core/taps.h"
+#include "host/run/options.h"
+#include "host/run/taps.h"
 #include "intro/scratch_files.h"
 #include "lzss/lzss.h"
 #include "lzss_test_support.h"

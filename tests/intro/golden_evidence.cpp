@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/core/png_writer.h"
-#include "host/core/text_screen.h"
+#include "host/picture/png_writer.h"
+#include "host/picture/text_screen.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "golden_evidence.h"
-#include "host/core/capture.h"
+#include "host/capture/capture.h"
 #include "pc/host_hooks.h"
 #include "reference_show.h"
 #include "run_fixture.h"

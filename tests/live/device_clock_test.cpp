@@ -1,5 +1,5 @@
 // Following the audio device's clock over hours of simulated callbacks.
-#include "host/core/device_clock.h"
+#include "host/sound/device_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window's painter against the obvious version: every picture pixel is
 // the source pixel its map names, after any sequence of frames.
-#include "host/core/frame_paint.h"
+#include "host/live/frame_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/live_screenshot.h"
-#include "host/core/text_screen.h"
+#include "host/live/live_screenshot.h"
+#include "host/picture/text_screen.h"
 #include "random_frame.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // The host keyboard to scan code set 1.
-#include "host/core/key_map.h"
+#include "host/live/key_map.h"
 
 #include <gtest/gtest.h>
 

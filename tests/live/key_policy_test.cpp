@@ -1,6 +1,6 @@
 // What a key does on a live screen: the screen's combinations, the end
 // screen, and everything else on to the emulated keyboard.
-#include "host/core/key_policy.h"
+#include "host/live/key_policy.h"
 
 #include <gtest/gtest.h>
 

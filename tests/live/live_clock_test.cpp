@@ -1,5 +1,5 @@
 // The live clock's wait for a device before the show's clock starts.
-#include "host/core/live_clock.h"
+#include "host/live/live_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Ctrl+F5's screenshot: the next free name, never over a file, and a
 // failure that names the file and its cause.
-#include "host/core/live_screenshot.h"
+#include "host/live/live_screenshot.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 // OPL writes placed at their own sample of the live sound.
-#include "host/core/live_sound.h"
+#include "host/sound/live_sound.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which emulated frame the window shows at a refresh of the real display.
-#include "host/core/presenter.h"
+#include "host/live/presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "host/core/presenter.h"
+#include "host/live/presenter.h"
 
 namespace host {
 

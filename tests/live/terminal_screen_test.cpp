@@ -1,5 +1,5 @@
 // Text memory as terminal output.
-#include "host/core/terminal_screen.h"
+#include "host/picture/terminal_screen.h"
 
 #include <gtest/gtest.h>
 

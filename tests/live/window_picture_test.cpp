@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/frame_paint.h"
-#include "host/core/live_screenshot.h"
-#include "host/core/text_screen.h"
+#include "host/live/frame_paint.h"
+#include "host/live/live_screenshot.h"
+#include "host/picture/text_screen.h"
 #include "host/sdl/sdl_scale_map.h"
 #include "random_frame.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/text_screen.h"
-#include "host/core/video_request.h"
+#include "host/picture/text_screen.h"
+#include "host/picture/video_request.h"
 #include "host/video/frame_picture.h"
 #include "host/video/video_temp_file.h"
 #include "pc/default_palettes.h"

@@ -1,6 +1,6 @@
 // The resampler: tones keep their frequency and level, tones above the new
 // Nyquist frequency do not fold back, and chunking never changes the output.
-#include "host/core/resampler.h"
+#include "host/sound/resampler.h"
 
 #include <gtest/gtest.h>
 

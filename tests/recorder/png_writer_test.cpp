@@ -1,5 +1,5 @@
 // The PNG encoder, read back with libpng.
-#include "host/core/png_writer.h"
+#include "host/picture/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,5 +1,5 @@
 // The frame recorder on a scratch directory.
-#include "host/core/recorder.h"
+#include "host/record/recorder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/text_screen.h"
+#include "host/picture/text_screen.h"
 #include "png_reader.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The code page, the font and the VGA pictures in RGB.
-#include "host/core/text_screen.h"
+#include "host/picture/text_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cp437/cp437.h"
-#include "host/core/cp437_font.h"
+#include "host/picture/cp437_font.h"
 #include "pc/vga.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/core/key_map.h"
+#include "host/live/key_map.h"
 #include "host/web/dom_key_codes.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cp437/cp437.h"
-#include "host/core/cp437_font.h"
+#include "host/picture/cp437_font.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ bool ReadUnifont(const char* path, const std::set<uint32_t>& wanted,
 std::string FontSource(const std::vector<Glyph>& glyphs) {
   std::string out =
       "// Made by tools/font/make_font from Debian's unifont; do not edit.\n"
-      "#include \"host/core/cp437_font.h\"\n\n"
+      "#include \"host/picture/cp437_font.h\"\n\n"
       "namespace host {\n\n"
       "const uint8_t kCp437Glyphs[cp437::kCp437CharCount][kGlyphHeightRows] = {\n";
   char buf[32];

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/live_clock.h"
-#include "host/core/live_sound.h"
+#include "host/live/live_clock.h"
 #include "host/sdl/audio_out.h"
+#include "host/sound/live_sound.h"
 #include "keys.h"
 #include "meter.h"
 #include "module_file.h"

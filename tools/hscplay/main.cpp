@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/live_clock.h"
-#include "host/core/standard_descriptors.h"
+#include "host/live/live_clock.h"
+#include "host/run/standard_descriptors.h"
 #include "hsc/hsc_length.h"
 #include "info.h"
 #include "live.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host/core/output_identity.h"
+#include "host/run/output_identity.h"
 
 namespace hscplay {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/capture.h"
+#include "host/capture/capture.h"
 #include "options.h"
 
 namespace hscplay {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/core/capture.h"
+#include "host/capture/capture.h"
 #include "music/music.h"
 #include "opl2/opl2.h"
 #include "outputs.h"

@@ -18,7 +18,7 @@
 #include <numeric>
 #include <string>
 
-#include "host/core/video_request.h"
+#include "host/picture/video_request.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
 

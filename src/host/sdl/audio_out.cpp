@@ -8,8 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "host/core/live_clock.h"
+#include "host/live/live_clock.h"
 #include "host/sdl/library_noise.h"
+#include "host/sound/device_clock.h"
 
 namespace host {
 namespace {

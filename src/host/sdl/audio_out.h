@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/core/live_sound.h"
+#include "host/sound/live_sound.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/core/live_clock.h"
-#include "host/core/live_session.h"
+#include "host/live/live_clock.h"
+#include "host/run/live_session.h"
 #include "host/sdl/audio_out.h"
 #include "host/sdl/window.h"
 #include "pc/machine.h"

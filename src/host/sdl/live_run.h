@@ -4,7 +4,7 @@
 // in the terminal.
 #pragma once
 
-#include "host/core/options.h"
+#include "host/run/options.h"
 
 namespace host {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "host/core/directory_lock.h"
-#include "host/core/headless_run.h"
-#include "host/core/options.h"
-#include "host/core/run_tap.h"
-#include "host/core/standard_descriptors.h"
+#include "host/run/directory_lock.h"
+#include "host/run/headless_run.h"
+#include "host/run/options.h"
+#include "host/run/run_tap.h"
+#include "host/run/standard_descriptors.h"
 #include "host/sdl/live_run.h"
 #include "host/video/video_tap.h"
 

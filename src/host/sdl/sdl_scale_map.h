@@ -3,8 +3,8 @@
 // window's own painter shows exactly the picture SDL's renderer showed.
 #pragma once
 
-#include "host/core/frame_paint.h"
-#include "host/core/presenter.h"
+#include "host/live/frame_paint.h"
+#include "host/live/presenter.h"
 
 namespace host {
 

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/frame_paint.h"
-#include "host/core/key_map.h"
-#include "host/core/key_policy.h"
-#include "host/core/live_clock.h"
-#include "host/core/live_screenshot.h"
-#include "host/core/presenter.h"
-#include "host/core/text_screen.h"
+#include "host/live/frame_paint.h"
+#include "host/live/key_map.h"
+#include "host/live/key_policy.h"
+#include "host/live/live_clock.h"
+#include "host/live/live_screenshot.h"
+#include "host/live/presenter.h"
+#include "host/picture/text_screen.h"
 #include "host/sdl/sdl_scale_map.h"
 #include "host/sdl/x11_display.h"
 #include "host/video/live_video.h"

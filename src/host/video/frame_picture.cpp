@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/core/text_screen.h"
+#include "host/picture/text_screen.h"
 #include "pc/vga.h"
 
 namespace host {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "host/core/opl_timeline.h"
-#include "host/core/resampler.h"
+#include "host/sound/opl_timeline.h"
+#include "host/sound/resampler.h"
 #include "host/video/frame_picture.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_temp_file.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/core/video_request.h"
+#include "host/picture/video_request.h"
 #include "pc/host_hooks.h"
 
 namespace host {

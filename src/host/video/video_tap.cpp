@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "host/core/output_paths.h"
-#include "host/core/taps.h"
+#include "host/run/output_paths.h"
+#include "host/run/taps.h"
 #include "host/video/live_video.h"
 #include "host/video/video_file.h"
 #include "pc/machine.h"

@@ -5,7 +5,7 @@
 // Set by the host's main with host::SetRunTap.
 #pragma once
 
-#include "host/core/run_tap.h"
+#include "host/run/run_tap.h"
 
 namespace host {
 

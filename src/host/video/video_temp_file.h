@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "host/core/video_request.h"
+#include "host/picture/video_request.h"
 
 namespace host {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/core/capture.h"
-#include "host/core/live_clock.h"
-#include "host/core/taps.h"
+#include "host/capture/capture.h"
+#include "host/live/live_clock.h"
+#include "host/run/taps.h"
 #include "host/web/web_pacing.h"
 #include "intro/intro.h"
 #include "pc/host_hooks.h"

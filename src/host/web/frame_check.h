@@ -3,7 +3,7 @@
 // same lines as the native golden run's file, so a test can compare them.
 #pragma once
 
-#include "host/core/options.h"
+#include "host/run/options.h"
 
 namespace host {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "host/core/options.h"
+#include "host/run/options.h"
 #include "host/web/frame_check.h"
 #include "host/web/web_live.h"
 

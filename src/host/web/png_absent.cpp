@@ -1,6 +1,6 @@
 // The page records no pictures (no --record, no screenshot key), so it
 // carries no PNG encoder: the recorder's encoder says it cannot encode.
-#include "host/core/png_writer.h"
+#include "host/picture/png_writer.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 
 #include <emscripten.h>
 
-#include "host/core/live_clock.h"
-#include "host/core/live_session.h"
+#include "host/live/live_clock.h"
+#include "host/run/live_session.h"
 #include "host/web/web_pacing.h"
 #include "host/web/web_screen.h"
 #include "host/web/web_sound.h"

@@ -2,7 +2,7 @@
 // live session's screen.
 #pragma once
 
-#include "host/core/options.h"
+#include "host/run/options.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 
 #include <emscripten.h>
 
-#include "host/core/live_clock.h"
+#include "host/live/live_clock.h"
 #include "host/web/web_sound.h"
 
 namespace host {

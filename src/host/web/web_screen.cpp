@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/key_map.h"
-#include "host/core/key_policy.h"
-#include "host/core/live_clock.h"
-#include "host/core/live_screenshot.h"
-#include "host/core/presenter.h"
-#include "host/core/text_screen.h"
+#include "host/live/key_map.h"
+#include "host/live/key_policy.h"
+#include "host/live/live_clock.h"
+#include "host/live/live_screenshot.h"
+#include "host/live/presenter.h"
+#include "host/picture/text_screen.h"
 #include "host/web/dom_key_codes.h"
 #include "pc/vga.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/live_clock.h"
+#include "host/live/live_clock.h"
 
 namespace host {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "host/core/live_sound.h"
+#include "host/sound/live_sound.h"
 #include "pc/clock.h"
 
 namespace host {

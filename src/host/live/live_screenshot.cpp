@@ -1,0 +1,117 @@
+// Screenshots of the live window.
+#include "host/live/live_screenshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "host/picture/png_writer.h"
+#include "host/picture/text_screen.h"
+
+namespace host {
+namespace {
+
+// 0 when the file was made and written whole; otherwise the errno, the
+// file not made or removed again. *created says whether it had been made.
+int WriteNewFile(const char* name, const std::vector<uint8_t>& bytes, bool* created) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  *created = fd >= 0;
+  if (fd < 0) return errno;
+  int error = 0;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(name);
+  return error;
+}
+
+std::string ScreenshotName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "intro-%03d.png", n);
+  return name;
+}
+
+// The first name not taken, for a picture that failed before any was tried.
+std::string FirstFreeName() {
+  struct stat st;
+  for (int n = 0; n < kMaxScreenshots; ++n) {
+    const std::string name = ScreenshotName(n);
+    if (::lstat(name.c_str(), &st) != 0) return name;
+  }
+  return ScreenshotName(0);
+}
+
+}  // namespace
+
+void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int* width,
+                 int* height) {
+  if (frame.mode == pc::kModeGraphics13h) {
+    RenderGraphicsScreen(frame.display, frame.dac, rgb);
+    *width = pc::kScreenWidth;
+    *height = pc::kScreenHeight;
+    return;
+  }
+  // After the mode switch the BIOS leaves the cursor in the top-left cell.
+  const TextCursor cursor{0, 0, cursor_visible};
+  RenderTextScreen(frame.text, frame.dac, rgb, &cursor);
+  *width = kTextScreenWidthPixels;
+  *height = kTextScreenHeightPixels;
+}
+
+void ScaleNearest(const uint32_t* src, int src_width, int src_height, uint32_t* dst, int dst_width,
+                  int dst_height) {
+  for (int y = 0; y < dst_height; ++y) {
+    const uint32_t* row = src + static_cast<int64_t>(y) * src_height / dst_height * src_width;
+    for (int x = 0; x < dst_width; ++x) {
+      dst[y * dst_width + x] = row[static_cast<int64_t>(x) * src_width / dst_width];
+    }
+  }
+}
+
+ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible) {
+  std::vector<uint32_t> source(kTextScreenPixels);
+  int width = 0, height = 0;
+  FramePixels(frame, cursor_visible, source.data(), &width, &height);
+  std::vector<uint32_t> scaled(kScreenshotWidthPixels * kScreenshotHeightPixels);
+  ScaleNearest(source.data(), width, height, scaled.data(), kScreenshotWidthPixels,
+               kScreenshotHeightPixels);
+  ScreenshotOutcome outcome;
+  std::vector<uint8_t> png;
+  if (!EncodeRgbPng(scaled.data(), kScreenshotWidthPixels, kScreenshotHeightPixels,
+                    kPngFastestLevel, &png)) {
+    outcome.name = FirstFreeName();
+    outcome.failure = "cannot write " + outcome.name + ": the picture could not be encoded";
+    return outcome;
+  }
+  for (int n = 0; n < kMaxScreenshots; ++n) {
+    outcome.name = ScreenshotName(n);
+    bool created = false;
+    const int error = WriteNewFile(outcome.name.c_str(), png, &created);
+    if (error == 0) {
+      outcome.written = true;
+      return outcome;
+    }
+    if (!created && error == EEXIST) continue;
+    outcome.failure = std::string(created ? "cannot write " : "cannot create ") + outcome.name +
+                      ": " + std::strerror(error);
+    return outcome;
+  }
+  outcome.failure = "cannot create " + outcome.name + ": every name from " + ScreenshotName(0) +
+                    " to " + outcome.name + " is taken";
+  return outcome;
+}
+
+}  // namespace host

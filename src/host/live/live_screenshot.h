@@ -1,0 +1,37 @@
+// Ctrl+F5 in the live window: the picture shown, at 4:3 (960x720, the
+// window's default size), as intro-NNN.png in the current directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/live/presenter.h"
+
+namespace host {
+
+inline constexpr int kScreenshotWidthPixels = 960;
+inline constexpr int kScreenshotHeightPixels = 720;
+inline constexpr int kMaxScreenshots = 1000;  // intro-000.png .. intro-999.png
+
+// The frame as RGB pixels at its own size (320x200 or 720x400); *width and
+// *height say which. rgb needs room for 720x400.
+void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int* width,
+                 int* height);
+
+// Nearest-neighbour scaling: every output pixel is one whole source pixel.
+void ScaleNearest(const uint32_t* src, int src_width, int src_height, uint32_t* dst, int dst_width,
+                  int dst_height);
+
+struct ScreenshotOutcome {
+  bool written = false;
+  std::string name;  // the file written, or the one that could not be
+  // Why not, as the window says it: "cannot create intro-003.png: Read-only
+  // file system", "cannot write intro-003.png: No space left on device".
+  std::string failure;
+};
+
+// Writes the next free intro-NNN.png (never over an existing file); a file
+// that could not be written whole is removed.
+ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible);
+
+}  // namespace host

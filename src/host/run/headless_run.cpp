@@ -1,0 +1,38 @@
+// The headless run's set-up.
+#include "host/run/headless_run.h"
+
+#include "host/record/recorder.h"
+#include "host/run/run_tap.h"
+#include "host/run/taps.h"
+#include "intro/intro.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int kHostFailureExitCode = 1;
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+  pc::InstallBreakHandlers();
+  pc::DetachHost();
+  pc::SetPace(options.pace);
+  pc::ResetMachine();
+
+  if (!StartRunTap(options)) return kHostFailureExitCode;
+  if (!StartTaps(options)) {
+    CancelRunTap();
+    return kHostFailureExitCode;
+  }
+  pc::SetFrameSink(FrameSinkWithRunTap(options.record_dir.empty() ? nullptr : RecorderAddFrame));
+  ScheduleEsc(options, /*unattended=*/true);
+
+  IntroMain();
+  const bool taps_whole = FinishTaps();
+  const bool tap_whole = FinishRunTap();
+  pc::Terminate(taps_whole && tap_whole ? 0 : kHostFailureExitCode);
+}
+
+}  // namespace host

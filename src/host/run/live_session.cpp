@@ -1,0 +1,184 @@
+// The live run's set-up, pacing and end, on whatever screen is given.
+#include "host/run/live_session.h"
+
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "host/live/live_clock.h"
+#include "host/live/presenter.h"
+#include "host/picture/terminal_screen.h"
+#include "host/record/recorder.h"
+#include "host/run/run_tap.h"
+#include "host/run/taps.h"
+#include "intro/intro.h"
+#include "pc/clock.h"
+#include "pc/host_hooks.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+constexpr int kHostFailureExitCode = 1;
+constexpr int kShowEndedExitCode = 0;
+constexpr char kStatsEnvironment[] = "INTRO_LIVE_STATS";
+
+struct LiveSessionState {
+  const LiveScreen* screen = nullptr;
+  double started_s = 0;
+  std::unique_ptr<OplWriteQueue> opl_queue;
+  bool shut_down = false;
+  // The lens scene is where the keyboard is sampled: CPU time over the
+  // retraces in which it was.
+  int64_t keyboard_samples = 0;
+  double cpu_s = 0;
+  double lens_cpu_s = 0;
+  int64_t lens_retraces = 0;
+  double clock_started_s = -1;  // MonotonicSeconds when the emulated clock started
+  bool sound_open = false;
+  double sound_wait_s = 0;  // how long the clock waited for the sound device
+};
+LiveSessionState g_session;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;  // no such clock: no figure
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// At each emulated retrace: hold the clock to the wall clock, then hand the
+// emulated keyboard the next byte of the screen's keys.
+void PaceRetrace(pc::EmuTime emulated_now) {
+  LiveClockHold(emulated_now);
+  uint8_t byte;
+  if (g_session.screen->take_scan_byte(&byte)) pc::KeyboardSend(byte);
+  const double cpu = ProcessCpuSeconds();
+  const int64_t samples = pc::KeyboardSamples();
+  if (samples != g_session.keyboard_samples) {
+    g_session.lens_cpu_s += cpu - g_session.cpu_s;
+    ++g_session.lens_retraces;
+  }
+  g_session.keyboard_samples = samples;
+  g_session.cpu_s = cpu;
+}
+
+void OfferAndRecord(const pc::FrameView& frame) {
+  PresenterOffer(frame);
+  RecorderAddFrame(frame);
+}
+
+void WriteFigures(const char* path) {
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return;
+  const LiveClockStats clock = LiveClockFigures();
+  const double span_s = clock.last_retrace_wall_s - clock.first_retrace_wall_s;
+  const double frame_s = static_cast<double>(pc::RetraceStart(1) - pc::RetraceStart(0)) /
+                         static_cast<double>(pc::kPsPerSecond);
+  std::fprintf(f, "retraces\t%lld\n", static_cast<long long>(clock.retraces));
+  std::fprintf(f, "retraces_per_second\t%.4f\n",
+               span_s > 0 ? static_cast<double>(clock.retraces - 1) / span_s : 0.0);
+  std::fprintf(f, "largest_lag_ms\t%.3f\n", static_cast<double>(clock.largest_lag_ps) * 1e-9);
+  std::fprintf(f, "largest_lead_ms\t%.3f\n", static_cast<double>(clock.largest_lead_ps) * 1e-9);
+  std::fprintf(f, "lens_seconds\t%.3f\n", static_cast<double>(g_session.lens_retraces) * frame_s);
+  std::fprintf(
+      f, "lens_cpu_percent\t%.2f\n",
+      g_session.lens_retraces
+          ? 100.0 * g_session.lens_cpu_s / (static_cast<double>(g_session.lens_retraces) * frame_s)
+          : 0.0);
+  std::fprintf(f, "startup_clock_ms\t%.1f\n",
+               g_session.clock_started_s >= 0
+                   ? (g_session.clock_started_s - g_session.started_s) * 1e3
+                   : -1.0);
+  std::fprintf(f, "sound_start_wait_ms\t%.1f\n", g_session.sound_wait_s * 1e3);
+  g_session.screen->write_figures(f, g_session.started_s);
+  std::fclose(f);
+}
+
+// The music silenced first, then the screen closed; runs once, at any end.
+void ShutDown() {
+  if (g_session.shut_down) return;
+  g_session.shut_down = true;
+  g_session.screen->close();
+  if (const char* path = std::getenv(kStatsEnvironment)) WriteFigures(path);
+}
+
+[[noreturn]] void HostFailure() {
+  ShutDown();
+  pc::Terminate(kHostFailureExitCode);
+}
+
+void OpenSound() {
+  g_session.opl_queue = std::make_unique<OplWriteQueue>();
+  if (!g_session.screen->open_sound(g_session.opl_queue.get())) return;
+  if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
+    std::fputs("intro: the AdLib card has no room for the sound's listener\n", stderr);
+    HostFailure();
+  }
+  g_session.sound_open = true;
+}
+
+// The device started, and waited for before the emulated clock starts (a
+// break still ends the wait). A device that has not started by the limit
+// is given up: the show goes on silent and says so.
+void StartSound() {
+  if (!g_session.sound_open) return;
+  const LiveScreen& screen = *g_session.screen;
+  screen.start_sound();
+  if (!screen.sound_taking) return;
+  const double since_s = MonotonicSeconds();
+  if (!LiveClockAwait(screen.sound_taking, kSoundStartLimitSeconds)) {
+    std::fprintf(stderr, "intro: no sound (the sound device did not start within %g s)\n",
+                 kSoundStartLimitSeconds);
+    pc::RemoveOplListener(OplQueueListener, g_session.opl_queue.get());
+  }
+  g_session.sound_wait_s = MonotonicSeconds() - since_s;
+}
+
+}  // namespace
+
+void RunLiveSession(const Options& options, const LiveScreen& screen, double started_s) {
+  g_session.screen = &screen;
+  g_session.started_s = started_s;
+  pc::DetachHost();
+  pc::SetPace(pc::Pace::kLive);
+  pc::ResetMachine();
+  PresenterReset();
+  pc::SetFrameSink(PresenterOffer);
+  pc::SetPacer(PaceRetrace);
+  if (!options.mute) OpenSound();
+
+  // The headless run's taps work live too.
+  if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture
+  if (!StartTaps(options)) HostFailure();
+  pc::SetFrameSink(
+      FrameSinkWithRunTap(options.record_dir.empty() ? PresenterOffer : OfferAndRecord));
+  // The last added runs first: silence and close at once at any end.
+  if (!pc::AddExitHook(ShutDown)) HostFailure();
+  ScheduleEsc(options, /*unattended=*/false);
+
+  StartSound();
+  LiveClockStart();
+  g_session.clock_started_s = MonotonicSeconds();
+  IntroMain();
+
+  // The period monitor kept showing the end screen: so does the screen, with
+  // the emulated machine running on, until a key or closing it.
+  screen.show_ended();
+  while (!screen.dismissed()) pc::AdvanceTo(pc::NextRetraceStart(pc::Now()));
+  // A break that came with the dismissal (Ctrl+C: Ctrl, then C) still wins.
+  pc::CheckBreak();
+  uint8_t text[pc::kTextBytes];
+  std::memcpy(text, pc::TextMemory(), sizeof text);
+  const bool text_mode = pc::VideoMode() == pc::kModeText03h;
+  ShutDown();
+  const bool taps_whole = FinishTaps();
+  const bool outputs_whole = FinishRunTap() && taps_whole;
+  if (text_mode) LeaveEndScreenInTerminal(text);
+  pc::Terminate(outputs_whole ? kShowEndedExitCode : kHostFailureExitCode);
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The live run, the same for every screen: the emulated clock held to the
+// wall clock, the newest frame offered to the screen at each retrace, the
+// screen's keys on the emulated keyboard, the music through a timed sound
+// queue, the end screen kept until dismissed and then left in the terminal.
+// A screen layer (the SDL window, the browser) supplies the few calls below
+// and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/run/options.h"
+#include "host/sound/live_sound.h"
+
+namespace host {
+
+// How long the show waits for a sound device to start before it goes on
+// silent. An idle sound server takes up to 2 s.
+inline constexpr double kSoundStartLimitSeconds = 3.0;
+
+struct LiveScreen {
+  // The next byte the keyboard sends; false when no key has moved. Called
+  // once a retrace, so a quick tap stays visible to a program that samples
+  // port 60h once per frame.
+  bool (*take_scan_byte)(uint8_t* byte);
+  // From now on a key or closing the screen dismisses the end screen.
+  void (*show_ended)();
+  bool (*dismissed)();
+  // Opens the sound device over the queue, not yet playing; false (said on
+  // stderr) when there is none: the show runs silent.
+  bool (*open_sound)(OplWriteQueue* queue);
+  // Starts the sound device, just before the emulated clock starts; until
+  // then it plays silence.
+  void (*start_sound)();
+  // True once the device takes samples. The emulated clock waits for it, up
+  // to kSoundStartLimitSeconds, so that a device that starts late gets the
+  // music from its start on. nullptr: a screen whose sound keeps to the
+  // emulated clock its own way, not waited for.
+  bool (*sound_taking)();
+  // Silences the sound and then closes the screen; called once, at any end.
+  void (*close)();
+  // The layer's own figures as "name\tvalue" lines; started_s is when the
+  // run began on MonotonicSeconds.
+  void (*write_figures)(std::FILE* file, double started_s);
+};
+
+// Runs the program live on a screen that is already open; never returns.
+[[noreturn]] void RunLiveSession(const Options& options, const LiveScreen& screen,
+                                 double started_s);
+
+}  // namespace host

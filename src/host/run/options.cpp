@@ -1,0 +1,221 @@
+// Parsing of the host's options.
+#include "host/run/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "host/run/output_identity.h"
+
+namespace host {
+
+const char kUsage[] =
+    "usage: intro [--headless] [--mute] [--pace machine|frame]\n"
+    "             [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
+    "             [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
+    "             [--video FILE [--video-scale AxB | --video-size WxH]]\n"
+    "  --headless          no window and no sound; the emulated clock runs flat out\n"
+    "  --mute              a window without sound\n"
+    "  --pace machine      the period PC's speed (default); a frame at every retrace\n"
+    "  --pace frame        no waiting for the retrace; a frame at every drawing step\n"
+    "  --esc-at SECONDS    press Esc at this emulated time from the start\n"
+    "  --esc-after-frames N  press Esc so that exactly N lens frames are shown\n"
+    "  --record DIR        every frame as DIR/NNNNNN.png, frames.tsv, music.wav\n"
+    "  --opl-log FILE      every OPL2 register write as TICK RR VV\n"
+    "  --vgm FILE          the music as a VGM file\n"
+    "  --dro FILE          the music as a DOSBox Raw OPL capture\n"
+    "  --video FILE        the run as a video: FILE.avi lossless, FILE.mp4 H.264\n"
+    "  --video-scale AxB   .avi: 320·A by 200·B pixels (default 2x2)\n"
+    "  --video-size WxH    .mp4: the frame size (default 1600x1200)\n";
+
+namespace {
+
+constexpr double kMaxEscAtSeconds = 1e6;
+// About as long as the longest --esc-at at one lens frame a retrace.
+constexpr long kMaxEscAfterFrames = 70'000'000;
+
+// Plain decimal digits only: no sign, blank, exponent or hexadecimal, which
+// strtod and strtol would take.
+bool AllDigits(const char* text, size_t length) {
+  if (length == 0) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// "12" or "12.5".
+bool ParseSeconds(const char* text, double* out) {
+  const char* point = std::strchr(text, '.');
+  const size_t whole = point ? static_cast<size_t>(point - text) : std::strlen(text);
+  if (!AllDigits(text, whole) || (point && !AllDigits(point + 1, std::strlen(point + 1))))
+    return false;
+  const double v = std::strtod(text, nullptr);
+  if (!std::isfinite(v) || v > kMaxEscAtSeconds) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseCount(const char* text, long* out) {
+  if (!AllDigits(text, std::strlen(text))) return false;
+  errno = 0;
+  const long v = std::strtol(text, nullptr, 10);
+  if (errno || v < 1 || v > kMaxEscAfterFrames) return false;
+  *out = v;
+  return true;
+}
+
+// The video options that do not go together; nullptr when they do.
+const char* VideoOptionsFault(const Options& o) {
+  const VideoKind kind = VideoKindOfPath(o.video_path);
+  if ((o.video_scale || o.video_size) && o.video_path.empty())
+    return "--video-scale and --video-size need --video";
+  if (o.video_path.empty()) return nullptr;
+  if (!o.headless) return "--video needs --headless (in the window, Alt+F5 records a video)";
+  if (o.pace != pc::Pace::kMachine) return "--video needs --pace machine: a frame at every retrace";
+  if (o.video_scale && kind != VideoKind::kLossless)
+    return "--video-scale is for .avi files; an .mp4 takes --video-size";
+  if (o.video_size && kind != VideoKind::kH264)
+    return "--video-size is for .mp4 files; an .avi takes --video-scale";
+  return nullptr;
+}
+
+// Two outputs that would be one file, or one inside the other's directory,
+// are refused before anything is made: the second would find the first in its
+// place only once the run had been made.
+std::string OutputsFault(const Options& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--record", &o.record_dir},
+                                                                {"--opl-log", &o.opl_log_path},
+                                                                {"--vgm", &o.vgm_path},
+                                                                {"--dro", &o.dro_path},
+                                                                {"--video", &o.video_path}};
+  std::vector<std::string> paths;
+  for (const auto& output : outputs) paths.push_back(*output.second);
+  const std::optional<PathClash> clash = FindOutputClash(paths);
+  if (!clash) return "";
+  const auto named = [&](size_t i) {
+    return std::string(outputs[i].first) + " " + *outputs[i].second;
+  };
+  return named(clash->first) + (clash->inside ? " lies inside " : " and ") + named(clash->second) +
+         (clash->inside ? "" : " are the same file") + "; give each output a name of its own";
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+  Options o;
+  std::set<std::string> given;  // the value options seen: each may come once
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        *error = arg + " needs " + what;
+        return nullptr;
+      }
+      if (!given.insert(arg).second) {
+        *error = arg + " is given twice; give it once";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--mute") {
+      o.mute = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--pace") {
+      const char* v = value("machine or frame");
+      if (!v) return std::nullopt;
+      if (std::strcmp(v, "machine") == 0) {
+        o.pace = pc::Pace::kMachine;
+      } else if (std::strcmp(v, "frame") == 0) {
+        o.pace = pc::Pace::kFrame;
+      } else {
+        *error = "--pace takes machine or frame, not " + std::string(v);
+        return std::nullopt;
+      }
+    } else if (arg == "--esc-at") {
+      const char* v = value("a number of seconds");
+      double seconds;
+      if (!v) return std::nullopt;
+      if (!ParseSeconds(v, &seconds)) {
+        *error =
+            "--esc-at takes a number of seconds from 0 to 1000000, not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.esc_at_seconds = seconds;
+    } else if (arg == "--esc-after-frames") {
+      const char* v = value("a number of frames");
+      long frames;
+      if (!v) return std::nullopt;
+      if (!ParseCount(v, &frames)) {
+        *error = "--esc-after-frames takes a whole number of frames from 1 to 70000000, not '" +
+                 std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.esc_after_frames = frames;
+    } else if (arg == "--record" || arg == "--opl-log" || arg == "--vgm" || arg == "--dro") {
+      const char* v = value(arg == "--record" ? "a directory" : "a file name");
+      if (!v) return std::nullopt;
+      if (!*v) {
+        *error = arg + " needs a name";
+        return std::nullopt;
+      }
+      std::string& target = arg == "--record"    ? o.record_dir
+                            : arg == "--opl-log" ? o.opl_log_path
+                            : arg == "--vgm"     ? o.vgm_path
+                                                 : o.dro_path;
+      target = v;
+    } else if (arg == "--video") {
+      const char* v = value("a file name");
+      if (!v) return std::nullopt;
+      if (VideoKindOfPath(v) == VideoKind::kNone) {
+        *error = "--video takes a name ending in .avi (lossless) or .mp4 (H.264), not '" +
+                 std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.video_path = v;
+    } else if (arg == "--video-scale") {
+      const char* v = value("AxB");
+      VideoScale scale;
+      if (!v) return std::nullopt;
+      if (!ParseVideoScale(v, &scale)) {
+        *error = "--video-scale takes AxB, whole factors from 1 to 8, not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.video_scale = scale;
+    } else if (arg == "--video-size") {
+      const char* v = value("WxH");
+      VideoFrameSize size;
+      if (!v) return std::nullopt;
+      if (!ParseVideoFrameSize(v, &size)) {
+        *error = "--video-size takes WxH, even numbers of pixels from 16 to 4096, not '" +
+                 std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.video_size = size;
+    } else {
+      *error = "unknown option " + arg;
+      return std::nullopt;
+    }
+  }
+  if (const char* fault = VideoOptionsFault(o)) {
+    *error = fault;
+    return std::nullopt;
+  }
+  if (o.esc_at_seconds && o.esc_after_frames) {
+    *error = "--esc-at and --esc-after-frames exclude each other";
+    return std::nullopt;
+  }
+  if (std::string fault = OutputsFault(o); !fault.empty()) {
+    *error = fault;
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace host

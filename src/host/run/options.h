@@ -1,0 +1,34 @@
+// The host's own command-line options (the system itself reads none).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/picture/video_request.h"
+#include "pc/host_hooks.h"
+
+namespace host {
+
+struct Options {
+  bool headless = false;
+  bool mute = false;
+  pc::Pace pace = pc::Pace::kMachine;
+  std::optional<double> esc_at_seconds;
+  std::optional<long> esc_after_frames;
+  std::string record_dir;
+  std::string opl_log_path;
+  std::string vgm_path;
+  std::string dro_path;
+  std::string video_path;                    // --video: the run as one video file
+  std::optional<VideoScale> video_scale;     // --video-scale, .avi only
+  std::optional<VideoFrameSize> video_size;  // --video-size, .mp4 only
+  bool help = false;
+};
+
+// Parses argv; on a bad option gives back nullopt and sets *error to a
+// one-line message.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
+
+extern const char kUsage[];
+
+}  // namespace host

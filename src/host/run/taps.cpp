@@ -1,0 +1,116 @@
+// The recorder and capture taps, and the scripted Esc.
+#include "host/run/taps.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "host/capture/capture.h"
+#include "host/record/recorder.h"
+#include "host/run/output_paths.h"
+#include "host/run/run_tap.h"
+#include "intro/intro.h"
+#include "pc/host_hooks.h"
+#include "pc/machine.h"
+#include "pc/test_seams.h"
+
+namespace host {
+namespace {
+
+constexpr double kDefaultEscSeconds = 8.0;   // of the lens scene, machine pace
+constexpr long kDefaultEscLensFrames = 300;  // frame pace
+
+constexpr int kHostFailureExitCode = 1;
+
+void CloseRecorder() {
+  RecorderClose();
+}
+void FinishMusic() {
+  FinishCapture();
+}
+
+// Refused before anything is made: the program would take the file for a
+// foreign one of its scratch names only after the output had created it.
+bool ClearOfScratchFiles(const Options& options) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--record", &options.record_dir},
+      {"--opl-log", &options.opl_log_path},
+      {"--vgm", &options.vgm_path},
+      {"--dro", &options.dro_path}};
+  for (const auto& [option, path] : outputs) {
+    if (path->empty() || !NamesScratchFileHere(*path)) continue;
+    std::fprintf(stderr,
+                 "intro: %s: %s is one of the program's scratch files in the current directory; "
+                 "choose another name\n",
+                 option, path->c_str());
+    return false;
+  }
+  return true;
+}
+
+bool AtExit(void (*hook)()) {
+  if (pc::AddExitHook(hook)) return true;
+  std::fputs("intro: no room for another exit hook\n", stderr);
+  return false;
+}
+
+pc::EmuTime Seconds(double s) {
+  return static_cast<pc::EmuTime>(s * pc::kPsPerSecond);
+}
+
+}  // namespace
+
+bool StartTaps(const Options& options) {
+  if (!ClearOfScratchFiles(options)) return false;
+  CaptureOptions capture;
+  capture.program = "intro";
+  capture.on_failure = EndRunForFailedOutput;
+  if (!options.record_dir.empty()) {
+    if (!RecorderOpen(options.record_dir, EndRunForFailedOutput)) return false;
+    if (!AtExit(CloseRecorder)) {
+      RecorderAbandon();
+      return false;
+    }
+    capture.wav_path = options.record_dir + "/music.wav";
+  }
+  capture.opl_log_path = options.opl_log_path;
+  capture.vgm_path = options.vgm_path;
+  capture.dro_path = options.dro_path;
+  // A start that fails takes away what it made, so a retry finds it as before.
+  if (!StartCapture(capture)) {
+    RecorderAbandon();
+    return false;
+  }
+  if (!AtExit(FinishMusic)) {
+    CancelCapture();
+    RecorderAbandon();
+    return false;
+  }
+  return true;
+}
+
+bool FinishTaps() {
+  HandOverFinalFrame();
+  const bool music_whole = FinishCapture();
+  const bool frames_whole = RecorderClose();
+  return music_whole && frames_whole;
+}
+
+void EndRunForFailedOutput() {
+  EraseScratchFilesHeld();
+  pc::Terminate(kHostFailureExitCode);
+}
+
+void ScheduleEsc(const Options& options, bool unattended) {
+  if (options.esc_at_seconds) {
+    pc::KeyboardScheduleEscAt(Seconds(*options.esc_at_seconds));
+  } else if (options.esc_after_frames) {
+    pc::KeyboardEscAtSample(*options.esc_after_frames);
+  } else if (unattended && options.pace == pc::Pace::kFrame) {
+    pc::KeyboardEscAtSample(kDefaultEscLensFrames);
+  } else if (unattended) {
+    pc::KeyboardEscAfterFirstSample(Seconds(kDefaultEscSeconds));
+  }
+}
+
+}  // namespace host

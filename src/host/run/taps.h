@@ -1,0 +1,36 @@
+// What a run records and how an unattended run ends, the same in the window
+// and headless.
+#pragma once
+
+#include "host/run/options.h"
+
+namespace host {
+
+// Opens the recorder (--record) and the music captures (--record's
+// music.wav, --opl-log, --vgm, --dro), closing them at the program's end.
+// False, with the message on standard error, when one cannot be opened or
+// an output is named like a scratch file of the current directory; what
+// the start had made is then taken away again. Once started, an output
+// that cannot be written ends the program with exit code 1. The caller
+// hands frames to RecorderAddFrame when record_dir is set.
+bool StartTaps(const Options& options);
+
+// Completes and closes every output at the run's normal end, before
+// pc::Terminate and before FinishRunTap: first the final picture, if the
+// last retrace did not show it (HandOverFinalFrame); false when one could not be written (said on
+// stderr), and the run then ends with exit code 1.
+bool FinishTaps();
+
+// The end of a run whose output cannot be written, once the output has said
+// so: the program's scratch files erased (this end is neither a break nor a
+// run-time error, which leave them), then exit code 1 through the exit
+// hooks, which silence the music, close the screen and finish the other
+// outputs. Every output's failure during the run ends here.
+[[noreturn]] void EndRunForFailedOutput();
+
+// Esc from --esc-at or --esc-after-frames; with neither, an unattended
+// (headless) run presses it after 8 emulated seconds of the lens in machine
+// pace, after 300 lens frames in frame pace.
+void ScheduleEsc(const Options& options, bool unattended);
+
+}  // namespace host

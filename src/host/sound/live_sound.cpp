@@ -1,0 +1,108 @@
+// The audio thread's half of the live music.
+#include "host/sound/live_sound.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// Chip samples made at a time between two looks at the queue.
+constexpr size_t kChipChunkSamples = 64;
+// A write counts as late when its sample was made over 1 ms before it came;
+// following the device's clock moves the mapping by fractions of that.
+constexpr int64_t kLateToleranceSamples = opl::kOplRateHz / 1000;
+
+}  // namespace
+
+void OplQueueListener(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
+  auto& queue = *static_cast<OplWriteQueue*>(context);
+  const uint64_t written = queue.written.load(std::memory_order_relaxed);
+  if (written - queue.read.load(std::memory_order_acquire) >= kOplQueueSlots) {
+    queue.dropped.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  queue.slots[written & (kOplQueueSlots - 1)] = TimedOplWrite{time, reg, value};
+  queue.written.store(written + 1, std::memory_order_release);
+}
+
+bool OplQueuePeek(OplWriteQueue& queue, TimedOplWrite* out) {
+  const uint64_t read = queue.read.load(std::memory_order_relaxed);
+  if (read == queue.written.load(std::memory_order_acquire)) return false;
+  *out = queue.slots[read & (kOplQueueSlots - 1)];
+  return true;
+}
+
+void OplQueueDrop(OplWriteQueue& queue) {
+  queue.read.store(queue.read.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps) {
+  opl::Reset(sound.chip);
+  sound.chip_samples = 0;
+  sound.latency_ps = latency_ps;
+  sound.late_writes = 0;
+  return ResamplerInit(sound.resampler, opl::kOplRateHz, device_rate_hz);
+}
+
+int64_t ChipSampleForWrite(const LiveSound& sound, pc::EmuTime t) {
+  const __int128 at = static_cast<__int128>(t + sound.latency_ps) * opl::kOplRateHz;
+  return static_cast<int64_t>(at / pc::kPsPerSecond);
+}
+
+void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_t count) {
+  size_t done = 0;
+  int16_t chunk[kChipChunkSamples];
+  for (;;) {
+    done += ResamplerPull(sound.resampler, out + done, count - done);
+    if (done == count) return;
+    // Writes due up to the next chip sample go in first; the chunk then ends
+    // where the next write falls due.
+    size_t chunk_samples = kChipChunkSamples;
+    TimedOplWrite write;
+    while (OplQueuePeek(queue, &write)) {
+      const int64_t due = ChipSampleForWrite(sound, write.time);
+      if (due > sound.chip_samples) {
+        chunk_samples = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(chunk_samples), due - sound.chip_samples));
+        break;
+      }
+      if (due + kLateToleranceSamples < sound.chip_samples) ++sound.late_writes;
+      const int64_t output_index = static_cast<int64_t>(done) + kResamplerDelayInputSamples;
+      const pc::EmuTime delay = sound.buffer_wall +
+                                output_index * pc::kPsPerSecond / sound.resampler.output_rate_hz -
+                                write.time;
+      sound.largest_write_delay_ps = std::max(sound.largest_write_delay_ps, delay);
+      opl::WriteRegister(sound.chip, write.reg, write.value);
+      OplQueueDrop(queue);
+    }
+    opl::Generate(sound.chip, chunk, chunk_samples);
+    sound.chip_samples += static_cast<int64_t>(chunk_samples);
+    // The resampler ran dry, so it has room for a whole chunk.
+    ResamplerPush(sound.resampler, chunk, chunk_samples);
+  }
+}
+
+bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples) {
+  device.samples = 0;
+  device.taking.store(false);
+  return DeviceClockInit(device.clock, rate_hz, buffer_samples) &&
+         LiveSoundInit(device.sound, rate_hz, kLiveSoundLatency_ps);
+}
+
+void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,
+                   int16_t* out, size_t count) {
+  device.taking.store(true, std::memory_order_release);
+  if (!now) {
+    std::memset(out, 0, count * sizeof *out);
+    return;
+  }
+  DeviceClockFollow(device.clock, *now, device.samples);
+  ResamplerSetOutputRate(device.sound.resampler, device.clock.steer_rate_hz);
+  device.sound.latency_ps = DeviceClockLatency(device.clock, kLiveSoundLatency_ps);
+  device.sound.buffer_wall = *now;
+  LiveSoundRender(device.sound, queue, out, count);
+  device.samples += static_cast<int64_t>(count);
+}
+
+}  // namespace host

@@ -1,0 +1,94 @@
+// The live run's music: OPL2 register writes, stamped with emulated time,
+// cross from the emulation thread to the audio thread through a lock-free
+// single-producer, single-consumer queue; the audio thread applies each one
+// at its own sample of the synthesizer (emulated time plus a fixed latency)
+// and resamples the chip's 49,716 Hz to the device's rate.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "host/sound/device_clock.h"
+#include "host/sound/resampler.h"
+#include "opl2/opl2.h"
+#include "pc/clock.h"
+
+namespace host {
+
+struct TimedOplWrite {
+  pc::EmuTime time;
+  uint8_t reg;
+  uint8_t value;
+};
+
+// A full second of the densest music the player writes fits many times over.
+inline constexpr size_t kOplQueueSlots = 16'384;
+static_assert((kOplQueueSlots & (kOplQueueSlots - 1)) == 0, "a power of two");
+
+struct OplWriteQueue {
+  TimedOplWrite slots[kOplQueueSlots];
+  std::atomic<uint64_t> written{0};  // by the emulation thread
+  std::atomic<uint64_t> read{0};     // by the audio thread
+  std::atomic<uint64_t> dropped{0};  // writes that found the queue full
+};
+
+// The emulation thread (a pc::OplWriteListener, context: the queue).
+void OplQueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value);
+// The audio thread: the oldest write without taking it; false when empty.
+bool OplQueuePeek(OplWriteQueue& queue, TimedOplWrite* out);
+void OplQueueDrop(OplWriteQueue& queue);
+
+// From a register write's emulated time to the sample that carries it. The
+// audio thread renders, at wall time w, the music of emulated time w minus
+// this latency, so a write is on time as long as the emulation is less than
+// this far behind the wall clock; the device's buffer comes on top on the way
+// to the speaker.
+inline constexpr pc::EmuTime kLiveSoundLatency_ps = 15 * pc::kPsPerSecond / 1000;
+
+struct LiveSound {
+  opl::Opl2 chip;
+  Resampler resampler;
+  int64_t chip_samples = 0;  // chip samples generated so far
+  pc::EmuTime latency_ps = kLiveSoundLatency_ps;
+  int64_t late_writes = 0;  // writes that came over 1 ms after their sample had been made
+  // Set by the caller: the wall time (as emulated time) at which the buffer
+  // being rendered goes to the device. Kept: the longest time from a write's
+  // emulated time to the wall time its first sample goes to the device.
+  pc::EmuTime buffer_wall = 0;
+  pc::EmuTime largest_write_delay_ps = 0;
+};
+
+// False for a device rate the resampler cannot serve.
+bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps);
+// The chip sample at which a write of emulated time t takes effect.
+int64_t ChipSampleForWrite(const LiveSound& sound, pc::EmuTime t);
+// The audio thread: the next `count` device samples, applying every queued
+// write that falls due among them.
+void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_t count);
+
+// A device that asks for its samples by callback, as its audio thread sees
+// it: the device's clock and the music for it.
+struct LiveSoundDevice {
+  LiveSound sound;
+  DeviceClock clock;
+  int64_t samples = 0;  // given since the show's clock started
+  // Set at the device's first callback. The show's clock waits for it: a
+  // device that starts late (an idle sound server, Bluetooth headphones)
+  // would otherwise be handed the music of its first second all at once.
+  std::atomic<bool> taking{false};
+};
+
+// False for a rate or buffer the device clock or the resampler cannot serve.
+bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples);
+
+// The device's callback: the next `count` samples. `now` is the wall clock
+// as emulated time since the show's clock started, nullopt while the show
+// still waits for the device: then silence, which follows no clock and
+// plays no music. From the first callback after the start on, the device's
+// clock is followed and the music rendered for it.
+void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,
+                   int16_t* out, size_t count);
+
+}  // namespace host

@@ -1,0 +1,28 @@
+// The synthesizer on the emulated clock.
+#include "host/sound/opl_timeline.h"
+
+namespace host {
+
+void OplTimelineReset(OplTimeline& timeline) {
+  opl::Reset(timeline.chip);
+  timeline.rendered_samples = 0;
+}
+
+int64_t SampleAtTime(pc::EmuTime time, int64_t rate_hz) {
+  return time / pc::kPsPerSecond * rate_hz + time % pc::kPsPerSecond * rate_hz / pc::kPsPerSecond;
+}
+
+size_t OplTimelineRender(OplTimeline& timeline, int64_t until, int16_t* out, size_t capacity) {
+  const int64_t left = until - timeline.rendered_samples;
+  if (left <= 0) return 0;
+  const size_t n = left < static_cast<int64_t>(capacity) ? static_cast<size_t>(left) : capacity;
+  opl::Generate(timeline.chip, out, n);
+  timeline.rendered_samples += static_cast<int64_t>(n);
+  return n;
+}
+
+void OplTimelineWrite(OplTimeline& timeline, uint8_t reg, uint8_t value) {
+  opl::WriteRegister(timeline.chip, reg, value);
+}
+
+}  // namespace host
