@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/run/options.h"
+#include "host/run/run_end.h"
 #include "host/run/taps.h"
 #include "intro/scratch_files.h"
 #include "lzss/lzss.h"
@@ -285,19 +286,19 @@ TEST_P(HostFailureMomentTest, LeavesOnlyWhatIsNotTheProgramsOwn) {
 }
 
 uint16_t EndWhileCheckingTheNames(pc::DosOp op, const char* name) {
-  if (op == pc::DosOp::kOpen && std::string(name) == "line3.pix") host::EndRunForFailedOutput();
+  if (op == pc::DosOp::kOpen && std::string(name) == "line3.pix") host::StopTheRun();
   return 0;
 }
 uint16_t EndWhileWritingTheResources(pc::DosOp op, const char* name) {
-  if (op == pc::DosOp::kCreate && std::string(name) == "LINE3.PIX") host::EndRunForFailedOutput();
+  if (op == pc::DosOp::kCreate && std::string(name) == "LINE3.PIX") host::StopTheRun();
   return 0;
 }
 uint16_t EndWhileUnpacking(pc::DosOp op, const char* name) {
-  if (op == pc::DosOp::kWrite && std::string(name) == "line2.pix") host::EndRunForFailedOutput();
+  if (op == pc::DosOp::kWrite && std::string(name) == "line2.pix") host::StopTheRun();
   return 0;
 }
 uint16_t EndInTheShow(pc::DosOp op, const char* name) {
-  if (op == pc::DosOp::kOpen && std::string(name) == "line4.pix") host::EndRunForFailedOutput();
+  if (op == pc::DosOp::kOpen && std::string(name) == "line4.pix") host::StopTheRun();
   return 0;
 }
 

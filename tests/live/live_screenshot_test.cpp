@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/live/numbered_name.h"
 #include "random_frame.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,20 @@ TEST_F(ScreenshotTest, TakesTheNextFreeNameAndLeavesTheUsersFile) {
   EXPECT_EQ(Be32(png, 20), uint32_t{kScreenshotHeightPixels});
 }
 
+// Alt+F5's videos take their names from the same search: whatever is
+// there, a dangling link or a directory too, is passed over; none is left
+// when all are taken.
+TEST_F(ScreenshotTest, TheFreeNumberedNamePassesOverAnythingThere) {
+  EXPECT_EQ(FirstFreeNumberedName("avi"), "intro-000.avi");
+  fs::create_symlink(dir_ / "gone", dir_ / "intro-000.avi");
+  fs::create_directory(dir_ / "intro-001.avi");
+  std::ofstream(dir_ / "intro-003.avi") << "mine";
+  EXPECT_EQ(FirstFreeNumberedName("avi"), "intro-002.avi");
+  EXPECT_EQ(FirstFreeNumberedName("png"), "intro-000.png");
+  for (int n = 0; n < kNumberedNames; ++n) std::ofstream(dir_ / NumberedName(n, "avi"));
+  EXPECT_EQ(FirstFreeNumberedName("avi"), "");
+}
+
 // Each failure names the file and the cause, and leaves no file behind.
 TEST_F(ScreenshotTest, AFailureNamesTheFileAndItsCause) {
   struct Case {
@@ -80,7 +95,7 @@ TEST_F(ScreenshotTest, AFailureNamesTheFileAndItsCause) {
     std::vector<std::string> left;
   };
   std::vector<std::string> every_name;
-  for (int n = 0; n < kMaxScreenshots; ++n) {
+  for (int n = 0; n < kNumberedNames; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "intro-%03d.png", n);
     every_name.push_back(name);

@@ -2,7 +2,6 @@
 #include "host/live/live_screenshot.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/live/numbered_name.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
 
@@ -39,19 +39,13 @@ int WriteNewFile(const char* name, const std::vector<uint8_t>& bytes, bool* crea
 }
 
 std::string ScreenshotName(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "intro-%03d.png", n);
-  return name;
+  return NumberedName(n, "png");
 }
 
 // The first name not taken, for a picture that failed before any was tried.
 std::string FirstFreeName() {
-  struct stat st;
-  for (int n = 0; n < kMaxScreenshots; ++n) {
-    const std::string name = ScreenshotName(n);
-    if (::lstat(name.c_str(), &st) != 0) return name;
-  }
-  return ScreenshotName(0);
+  const std::string name = FirstFreeNumberedName("png");
+  return name.empty() ? ScreenshotName(0) : name;
 }
 
 }  // namespace
@@ -96,7 +90,7 @@ ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible) {
     outcome.failure = "cannot write " + outcome.name + ": the picture could not be encoded";
     return outcome;
   }
-  for (int n = 0; n < kMaxScreenshots; ++n) {
+  for (int n = 0; n < kNumberedNames; ++n) {
     outcome.name = ScreenshotName(n);
     bool created = false;
     const int error = WriteNewFile(outcome.name.c_str(), png, &created);

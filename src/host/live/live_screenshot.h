@@ -11,7 +11,6 @@ namespace host {
 
 inline constexpr int kScreenshotWidthPixels = 960;
 inline constexpr int kScreenshotHeightPixels = 720;
-inline constexpr int kMaxScreenshots = 1000;  // intro-000.png .. intro-999.png
 
 // The frame as RGB pixels at its own size (320x200 or 720x400); *width and
 // *height say which. rgb needs room for 720x400.

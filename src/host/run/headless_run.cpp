@@ -2,6 +2,7 @@
 #include "host/run/headless_run.h"
 
 #include "host/record/recorder.h"
+#include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "host/run/taps.h"
 #include "intro/intro.h"
@@ -9,11 +10,6 @@
 #include "pc/machine.h"
 
 namespace host {
-namespace {
-
-constexpr int kHostFailureExitCode = 1;
-
-}  // namespace
 
 int RunHeadless(const Options& options) {
   pc::InstallBreakHandlers();

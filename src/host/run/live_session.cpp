@@ -11,6 +11,7 @@
 #include "host/live/presenter.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
+#include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "host/run/taps.h"
 #include "intro/intro.h"
@@ -23,7 +24,6 @@
 namespace host {
 namespace {
 
-constexpr int kHostFailureExitCode = 1;
 constexpr int kShowEndedExitCode = 0;
 constexpr char kStatsEnvironment[] = "INTRO_LIVE_STATS";
 
@@ -108,7 +108,7 @@ void ShutDown() {
 
 [[noreturn]] void HostFailure() {
   ShutDown();
-  pc::Terminate(kHostFailureExitCode);
+  StopTheRun();
 }
 
 void OpenSound() {

@@ -8,6 +8,7 @@
 #include "host/capture/capture.h"
 #include "host/record/recorder.h"
 #include "host/run/output_paths.h"
+#include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "intro/intro.h"
 #include "pc/host_hooks.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr double kDefaultEscSeconds = 8.0;   // of the lens scene, machine pace
 constexpr long kDefaultEscLensFrames = 300;  // frame pace
-
-constexpr int kHostFailureExitCode = 1;
 
 void CloseRecorder() {
   RecorderClose();
@@ -63,10 +62,10 @@ pc::EmuTime Seconds(double s) {
 bool StartTaps(const Options& options) {
   if (!ClearOfScratchFiles(options)) return false;
   CaptureOptions capture;
-  capture.program = "intro";
-  capture.on_failure = EndRunForFailedOutput;
+  capture.program = kProgramName;
+  capture.on_failure = StopTheRun;
   if (!options.record_dir.empty()) {
-    if (!RecorderOpen(options.record_dir, EndRunForFailedOutput)) return false;
+    if (!RecorderOpen(options.record_dir, StopTheRun)) return false;
     if (!AtExit(CloseRecorder)) {
       RecorderAbandon();
       return false;
@@ -94,11 +93,6 @@ bool FinishTaps() {
   const bool music_whole = FinishCapture();
   const bool frames_whole = RecorderClose();
   return music_whole && frames_whole;
-}
-
-void EndRunForFailedOutput() {
-  EraseScratchFilesHeld();
-  pc::Terminate(kHostFailureExitCode);
 }
 
 void ScheduleEsc(const Options& options, bool unattended) {

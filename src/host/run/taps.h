@@ -21,13 +21,6 @@ bool StartTaps(const Options& options);
 // stderr), and the run then ends with exit code 1.
 bool FinishTaps();
 
-// The end of a run whose output cannot be written, once the output has said
-// so: the program's scratch files erased (this end is neither a break nor a
-// run-time error, which leave them), then exit code 1 through the exit
-// hooks, which silence the music, close the screen and finish the other
-// outputs. Every output's failure during the run ends here.
-[[noreturn]] void EndRunForFailedOutput();
-
 // Esc from --esc-at or --esc-after-frames; with neither, an unattended
 // (headless) run presses it after 8 emulated seconds of the lens in machine
 // pace, after 300 lens frames in frame pace.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "host/live/live_clock.h"
+#include "host/run/run_end.h"
 #include "host/sdl/library_noise.h"
 #include "host/sound/device_clock.h"
 
@@ -25,7 +26,7 @@ struct AudioOutState {
 };
 AudioOutState g_audio;
 // Leads the device's messages; the program that opens the device names itself.
-const char* g_program_name = "intro";
+const char* g_program_name = kProgramName;
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);

@@ -10,14 +10,13 @@
 
 #include "host/live/live_clock.h"
 #include "host/run/live_session.h"
+#include "host/run/run_end.h"
 #include "host/sdl/audio_out.h"
 #include "host/sdl/window.h"
 #include "pc/machine.h"
 
 namespace host {
 namespace {
-
-constexpr int kNoDisplayExitCode = 1;
 
 void CloseSoundThenWindow() {
   AudioOutClose();
@@ -71,7 +70,7 @@ bool HasDisplayServer() {
 
 int NoDisplay(const std::string& why) {
   std::fprintf(stderr, "intro: no display to open a window on (%s); try --headless\n", why.c_str());
-  return kNoDisplayExitCode;
+  return kHostFailureExitCode;
 }
 
 }  // namespace

@@ -8,40 +8,34 @@
 #include "host/run/directory_lock.h"
 #include "host/run/headless_run.h"
 #include "host/run/options.h"
+#include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "host/run/standard_descriptors.h"
 #include "host/sdl/live_run.h"
 #include "host/video/video_tap.h"
 
-namespace {
-
-constexpr int kHostFailureExitCode = 1;
-constexpr int kUsageExitCode = 2;
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Before anything is opened, so no file of the run takes 0, 1 or 2.
-  if (!host::ReopenClosedStandardDescriptors()) return kHostFailureExitCode;
+  if (!host::ReopenClosedStandardDescriptors()) return host::kHostFailureExitCode;
   std::string error;
   std::optional<host::Options> options = host::ParseOptions(argc, argv, &error);
   if (!options) {
     std::fprintf(stderr, "intro: %s\n%s", error.c_str(), host::kUsage);
-    return kUsageExitCode;
+    return host::kUsageExitCode;
   }
   if (options->help) {
     // Asked for, it is the answer: on standard output, like any program's.
     std::fputs(host::kUsage, stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fputs("intro: cannot write to standard output\n", stderr);
-      return kHostFailureExitCode;
+      return host::kHostFailureExitCode;
     }
     return 0;
   }
   // Held for the run's life, headless or live, from before the start line.
   if (!host::LockCurrentDirectory(&error)) {
     std::fprintf(stderr, "intro: %s\n", error.c_str());
-    return kHostFailureExitCode;
+    return host::kHostFailureExitCode;
   }
   host::SetRunTap(&host::kVideoRunTap);
   return options->headless ? host::RunHeadless(*options) : host::RunLive(*options);

@@ -2,20 +2,17 @@
 // and the card's registers for a start in the middle of the song.
 #include "host/video/live_video.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
+#include "host/live/numbered_name.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_file.h"
 
 namespace host {
 namespace {
 
-constexpr int kMaxCaptures = 1'000;  // intro-000.avi .. intro-999.avi
 // The encoder is loaded a second into the show, on a thread of its own:
 // late enough not to slow the window's start, and early enough that Alt+F5
 // does not wait for it.
@@ -40,20 +37,9 @@ void Stopped() {
   g_live.recording.store(false);
 }
 
-// The first intro-NNN.avi that is not there; empty when all are.
-std::string FreeName() {
-  for (int n = 0; n < kMaxCaptures; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "intro-%03d.avi", n);
-    struct stat st;
-    if (::lstat(name, &st) != 0 && errno == ENOENT) return name;
-  }
-  return {};
-}
-
 void Start() {
   VideoFileRequest request;
-  request.path = FreeName();
+  request.path = FirstFreeNumberedName("avi");
   if (request.path.empty()) {
     std::fputs("intro: Alt+F5: intro-000.avi to intro-999.avi are all taken\n", stderr);
     return;

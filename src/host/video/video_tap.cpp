@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/run/output_paths.h"
+#include "host/run/run_end.h"
 #include "host/run/taps.h"
 #include "host/video/live_video.h"
 #include "host/video/video_file.h"
@@ -41,7 +42,7 @@ bool Start(const Options& options) {
   request.kind = VideoKindOfPath(options.video_path);
   request.size = ChooseVideoFrameSize(request.kind, options.video_scale, options.video_size);
   // A file that cannot be written ends the run, as the other outputs do.
-  request.on_failure = EndRunForFailedOutput;
+  request.on_failure = StopTheRun;
   return VideoFileOpen(request);
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/capture/capture.h"
 #include "host/live/live_clock.h"
+#include "host/run/run_end.h"
 #include "host/run/taps.h"
 #include "host/web/web_pacing.h"
 #include "intro/intro.h"
@@ -24,7 +25,6 @@ constexpr uint64_t kFnvOffset = 14'695'981'039'346'656'037u;
 constexpr uint64_t kFnvPrime = 1'099'511'628'211u;
 constexpr char kMusicPath[] = "/tmp/frame-check-music.wav";
 constexpr double kYieldEverySeconds = 0.05;  // keeps the page responsive
-constexpr int kHostFailureExitCode = 1;
 
 struct FrameCheckState {
   std::string lines;

@@ -13,13 +13,12 @@
 #include <string>
 
 #include "host/run/options.h"
+#include "host/run/run_end.h"
 #include "host/web/frame_check.h"
 #include "host/web/web_live.h"
 
 namespace {
 
-constexpr int kUsageExitCode = 2;
-constexpr int kHostFailureExitCode = 1;
 // The program's current directory in the page's file system.
 constexpr char kScratchDirectory[] = "/intro";
 // Where the live run's figures go; the page reads them at the end.
@@ -42,15 +41,15 @@ int main(int argc, char** argv) {
   std::optional<host::Options> options = host::ParseOptions(argc, argv, &error);
   if (!options) {
     std::fprintf(stderr, "intro: %s\n", error.c_str());
-    return kUsageExitCode;
+    return host::kUsageExitCode;
   }
   if (const char* option = UnavailableOption(*options)) {
     std::fprintf(stderr, "intro: %s is not available in the page\n", option);
-    return kUsageExitCode;
+    return host::kUsageExitCode;
   }
   if (::mkdir(kScratchDirectory, 0755) != 0 || ::chdir(kScratchDirectory) != 0) {
     std::perror("intro: the scratch directory");
-    return kHostFailureExitCode;
+    return host::kHostFailureExitCode;
   }
   ::setenv("INTRO_LIVE_STATS", kStatsPath, /*overwrite=*/0);
   if (options->pace == pc::Pace::kFrame) host::RunFrameCheck(*options);

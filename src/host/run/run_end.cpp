@@ -1,0 +1,14 @@
+// The one end for a failure of the host.
+#include "host/run/run_end.h"
+
+#include "intro/intro.h"
+#include "pc/machine.h"
+
+namespace host {
+
+void StopTheRun() {
+  EraseScratchFilesHeld();
+  pc::Terminate(kHostFailureExitCode);
+}
+
+}  // namespace host

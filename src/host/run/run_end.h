@@ -1,0 +1,22 @@
+// How the intro's host names itself and ends: the name that leads its
+// messages, its own exit codes, and the one end for a failure of the host.
+#pragma once
+
+namespace host {
+
+// Leads every message of the host ("intro: cannot write ...").
+inline constexpr const char* kProgramName = "intro";
+
+// An output, a device or a resource of the host failed (said on stderr).
+inline constexpr int kHostFailureExitCode = 1;
+// The command line was refused.
+inline constexpr int kUsageExitCode = 2;
+
+// The end of a run whose host failed, once the failure has been said: the
+// program's scratch files erased (this end is neither a break nor a
+// run-time error, which leave them), then exit code kHostFailureExitCode
+// through the exit hooks, which silence the music, close the screen and
+// finish the other outputs. Every output's failure during the run ends here.
+[[noreturn]] void StopTheRun();
+
+}  // namespace host
