@@ -16,8 +16,8 @@ set(INTRO_TARGET_DOS ON CACHE BOOL "Build VITREOUS.EXE for DOS" FORCE)
 set(dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -fno-stack-protector \
 -mstringop-strategy=libcall -fno-tree-loop-distribute-patterns \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections \
--mpreferred-stack-boundary=2")
+-mpreferred-stack-boundary=2 -flto")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${dos_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -march=i386 -flto -nostdlib -static -no-pie")

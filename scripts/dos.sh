@@ -6,6 +6,6 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh" dos
 cmake -S "$top" -B "$top/build-dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/dos-i386.cmake" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel >&2
+  -DCMAKE_BUILD_TYPE=Release >&2
 cmake --build "$top/build-dos" >&2
 echo "$top/build-dos/VITREOUS.EXE"

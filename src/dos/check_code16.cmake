@@ -8,6 +8,9 @@ if(failed)
   message(FATAL_ERROR "objdump could not read ${ELF}")
 endif()
 string(REGEX MATCHALL "[^\n]*\\(%(bx|bp|si|di)[,)][^\n]*" faults "${listing}")
+# The assembler's padding between functions, "lea 0x0(%si),%si", touches no
+# memory.
+list(FILTER faults EXCLUDE REGEX "lea +0x0\\(%(si|di|bp|bx)\\),%(si|di|bp|bx)$")
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "16-bit memory operands in ${ELF}:\n  ${text}")

@@ -41,6 +41,7 @@ constexpr uint8_t kReleased = 0x80;
 
 struct MachineState {
   void (*timer_handler)();
+  uint32_t handler_set_at_tick;
   bool vectors_taken;
   uint32_t old_bios_break;
   // What the keyboard sent so far, for Ctrl+C and Ctrl+Break.
@@ -134,6 +135,10 @@ void CheckBreak() {
   Exit(kBreakExitCode);
 }
 
+uint32_t MusicStartTick() {
+  return g_machine.handler_set_at_tick;
+}
+
 }  // namespace dos
 
 extern "C" void DosOnTimerTick() {
@@ -200,6 +205,7 @@ void HeapFree(void* block) {
 }
 
 void SetTimerHandler(void (*handler)()) {
+  if (handler) dos::g_machine.handler_set_at_tick = g_dos_ticks;
   dos::g_machine.timer_handler = handler;
 }
 

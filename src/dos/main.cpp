@@ -48,12 +48,13 @@ char* AppendNumber(char* at, uint32_t n) {
   return at;
 }
 
-// "TICKS first-lens-frame last-lens-frame end": timer ticks from the start.
+// "first-lens-frame last-lens-frame end music": timer ticks from the start.
 void WriteTickFigures() {
   const dos::TickFigures figures = dos::Ticks();
-  char line[48];
+  char line[64];
   char* at = line;
-  const uint32_t numbers[] = {figures.first_lens_frame, figures.last_lens_frame, figures.now};
+  const uint32_t numbers[] = {figures.first_lens_frame, figures.last_lens_frame, figures.now,
+                              figures.music};
   for (uint32_t n : numbers) {
     at = AppendNumber(at, n);
     *at++ = ' ';

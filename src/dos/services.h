@@ -45,6 +45,9 @@ void CheckBreak();
 // Every way out: the vectors given back, the card silenced, DOS told.
 [[noreturn]] void Exit(uint8_t code);
 
+// The timer tick at which a handler last went onto the tick.
+uint32_t MusicStartTick();
+
 // The video mode the program set last (03h at the start).
 uint8_t CurrentVideoMode();
 

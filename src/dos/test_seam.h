@@ -10,11 +10,13 @@ namespace dos {
 void PressEscAtSample(uint32_t n);
 
 // Timer ticks since the start: at the first and at the last lens frame
-// (the first and the Esc sample of port 60h), and now.
+// (the first and the Esc sample of port 60h), now, and when the music's
+// handler went onto the tick (its tick n is the start's tick music + n).
 struct TickFigures {
   uint32_t first_lens_frame;
   uint32_t last_lens_frame;
   uint32_t now;
+  uint32_t music;
 };
 TickFigures Ticks();
 

@@ -40,7 +40,7 @@ void PressEscAtSample(uint32_t n) {
 }
 
 TickFigures Ticks() {
-  return {g_vga.first_sample_tick, g_vga.esc_tick, g_dos_ticks};
+  return {g_vga.first_sample_tick, g_vga.esc_tick, g_dos_ticks, MusicStartTick()};
 }
 
 }  // namespace dos

@@ -52,10 +52,14 @@ printf 'decrunching/initializing..\r\n' | cmp -s - c/OUT.TXT || fail "standard o
 last_vram="$(ls rec/*.vram | tail -1)"
 cmp c/TEXTMEM.BIN "$last_vram" || fail "the end screen's text memory differs from $last_vram"
 
-# The music, up to the fade: the emulated lens scene's last frame gives the
-# tick before which nothing may differ.
+# The music, up to the fade: nothing may differ before the lens scene ends
+# on the faster of the two machines, at a tick of the music (counted from
+# MusicPlay) that each gives: the emulated one by its frame's time, VITTEST
+# by its ticks at the Esc and when the music started.
 esc_ms="$(awk -F'\t' -v n=$((first_lens_frame + frames - 1)) '$1 == n { print $2 }' rec/frames.tsv)"
-last_tick="$(awk -v ms="$esc_ms" 'BEGIN { printf "%d", ms * 18.2065 / 1000 }')"
+read -r _ dos_esc _ dos_music < <(tr -d '\r' <c/TICKS.TXT)
+last_tick="$(awk -v ms="$esc_ms" -v e="$dos_esc" -v m="$dos_music" \
+  'BEGIN { t = int(ms * 18.2065 / 1000); if (e - m < t) t = e - m; print t }')"
 dro="$(ls captures/*.dro 2>/dev/null | head -1)"
 if [ -n "$dro" ]; then
   python3 "$here/opl_compare.py" "$dro" opl.log "$last_tick" || status=1
@@ -74,7 +78,7 @@ if [ -n "$show" ]; then
 else
   fail "DOSBox captured no video"
 fi
-echo "VITTEST's ticks (first lens frame, Esc, end): $(cat c/TICKS.TXT 2>/dev/null)"
+echo "VITTEST's ticks (first lens frame, Esc, end, music start): $(cat c/TICKS.TXT 2>/dev/null)"
 exit $status
 INSIDE
 chmod +x inside.sh
