@@ -7,7 +7,8 @@
 // The frame rate is the VGA's own, 25,175,000 / (800 × 449) = 125,875 /
 // 1,796 Hz, stored as that fraction; the picture is shown at 4:3 whatever
 // its size.
-//   lossless (.avi): FFV1 (intra frames, RGB kept exactly) and 16-bit PCM
+//   lossless (.avi): FFV1 version 3 (intra frames in slices, RGB kept
+//   exactly) and 16-bit PCM
 //   H.264 (.mp4): libx264 High, yuv420p, BT.709 limited range; AAC-LC; the
 //   index at the front, as video sites ask
 // One file at a time.
@@ -52,8 +53,10 @@ struct VideoEncoderOps {
   // Opens the encoders and writes the container's header; nothing stays
   // open after a failure.
   bool (*open)(const VideoEncoderSetup& setup, std::string* cause);
-  // The next frame: width × height pixels of 0x00RRGGBB, row-major.
-  bool (*add_picture)(const uint32_t* rgb, std::string* cause);
+  // The next frame: width × height pixels of 0x00RRGGBB, row-major. A
+  // repeat is the frame before it shown again (rgb unchanged since), and
+  // costs no conversion or second encoding.
+  bool (*add_picture)(const uint32_t* rgb, bool repeat, std::string* cause);
   // The next samples of the sound, mono at VideoSoundRateHz.
   bool (*add_sound)(const int16_t* samples, size_t count, std::string* cause);
   // Drains the encoders, writes the index and closes the file.
@@ -62,7 +65,7 @@ struct VideoEncoderOps {
   void (*abandon)();
 };
 
-inline constexpr int kVideoEncoderOpsVersion = 1;
+inline constexpr int kVideoEncoderOpsVersion = 2;
 inline constexpr char kVideoEncoderModuleFile[] = "libintro_video_encoder.so";
 inline constexpr char kVideoEncoderEntry[] = "IntroVideoEncoderOps";
 

@@ -1,6 +1,9 @@
 // The container and the two encoders, through FFmpeg's libraries.
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,10 +37,18 @@ constexpr int64_t kAacBitRate = 160'000;
 // run within seconds.
 constexpr const char* kX264Crf = "12";
 constexpr const char* kX264Preset = "faster";
-// FFV1 version 1, every frame a key frame: the cheapest to code, and the
-// frames are coded side by side (picture_pool.h).
-constexpr int kFfv1Version = 1;
-constexpr unsigned kMaxPictureWorkers = 16;
+// FFV1 version 3, every frame a key frame coded in slices side by side,
+// with Golomb-Rice codes (the cheapest to code); one encoder on a thread
+// of its own (picture_pool.h).
+constexpr int kFfv1Version = 3;
+constexpr const char* kFfv1GolombRiceCoder = "0";
+constexpr unsigned kMaxFfv1Threads = 16;
+constexpr int kMaxFfv1Slices = 64;
+// x264 with its threads on slices of one frame at a time, no B-frames, one
+// reference and no look-ahead: frame threads and look-ahead each hold
+// whole frames (some 12 MB at 1600×1200), which took about 700 MB.
+constexpr unsigned kMaxX264Threads = 8;
+constexpr const char* kX264Memory = "sliced-threads=1:rc-lookahead=0:bframes=0:ref=1";
 
 struct Encoder {
   VideoKind kind = VideoKind::kNone;
@@ -49,9 +60,6 @@ struct Encoder {
   AVFrame* picture = nullptr;
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
-  // The last picture. One shown again (the end hold, a frame the program
-  // did not change) costs no second encoding (lossless) or conversion.
-  std::vector<uint32_t> last_rgb;
   SwsContext* to_yuv = nullptr;
   int width = 0;
   int height = 0;
@@ -116,6 +124,29 @@ bool OpenCodec(AVCodecContext* codec, AVDictionary** options, AVStream* stream,
   return true;
 }
 
+// The most slices, up to kMaxFfv1Slices, that this FFV1 encoder takes for
+// a picture of this size (it allows only some layouts); 0 when none opens.
+// Many small slices keep every thread busy to the end of each picture,
+// also when some of them are held up by other work on the machine.
+int Ffv1SliceCount(const AVCodecContext& settings) {
+  for (int slices = kMaxFfv1Slices; slices >= 1; --slices) {
+    AVCodecContext* probe = avcodec_alloc_context3(settings.codec);
+    if (!probe) return 0;
+    probe->width = settings.width;
+    probe->height = settings.height;
+    probe->pix_fmt = settings.pix_fmt;
+    probe->time_base = settings.time_base;
+    probe->level = settings.level;
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "slices", slices, 0);
+    const bool opens = avcodec_open2(probe, nullptr, &options) >= 0;
+    av_dict_free(&options);
+    avcodec_free_context(&probe);
+    if (opens) return slices;
+  }
+  return 0;
+}
+
 bool OpenPicture(std::string* cause) {
   const bool lossless = g_encoder.kind == VideoKind::kLossless;
   AVCodecContext* c = NewCodec(lossless ? "ffv1" : "libx264", cause);
@@ -129,13 +160,25 @@ bool OpenPicture(std::string* cause) {
   av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den,
             int64_t{kDisplayAspectWidth} * g_encoder.height,
             int64_t{kDisplayAspectHeight} * g_encoder.width, INT32_MAX);
-  c->thread_count = lossless ? 1 : 0;  // x264: as many threads as the machine has
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   AVDictionary* options = nullptr;
   if (lossless) {
     c->pix_fmt = AV_PIX_FMT_0RGB32;  // the 0x00RRGGBB words as they are
     c->gop_size = 1;
     c->level = kFfv1Version;
+    c->thread_type = FF_THREAD_SLICE;
+    c->thread_count = static_cast<int>(std::min(cores, kMaxFfv1Threads));
+    const int slices = Ffv1SliceCount(*c);
+    if (slices == 0) {
+      av_dict_free(&options);
+      return Fail(cause, "cannot open the ffv1 encoder with slices");
+    }
+    av_dict_set_int(&options, "slices", slices, 0);
+    av_dict_set(&options, "coder", kFfv1GolombRiceCoder, 0);
   } else {
+    const std::string params =
+        std::string(kX264Memory) + ":threads=" + std::to_string(std::min(cores, kMaxX264Threads));
+    av_dict_set(&options, "x264-params", params.c_str(), 0);
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->color_range = AVCOL_RANGE_MPEG;
     c->colorspace = AVCOL_SPC_BT709;
@@ -159,10 +202,7 @@ bool OpenPicture(std::string* cause) {
   const bool ok = OpenCodec(c, &options, s, cause);
   av_dict_free(&options);
   if (!ok) return false;
-  if (lossless) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return PicturePoolOpen(*c, static_cast<int>(std::min(cores, kMaxPictureWorkers)), cause);
-  }
+  if (lossless) return PicturePoolOpen(c, cause);
 
   g_encoder.picture = av_frame_alloc();
   if (!g_encoder.picture) return Fail(cause, "out of memory");
@@ -261,16 +301,11 @@ bool WritePooledPictures(bool wait, std::string* cause) {
   return r == 0;
 }
 
-bool AddPooledPicture(const uint32_t* rgb, std::string* cause) {
-  const size_t pixels =
-      static_cast<size_t>(g_encoder.width) * static_cast<size_t>(g_encoder.height);
-  const bool repeat =
-      g_encoder.pictures > 0 && std::equal(rgb, rgb + pixels, g_encoder.last_rgb.begin());
-  if (!repeat) g_encoder.last_rgb.assign(rgb, rgb + pixels);
+bool AddPooledPicture(const uint32_t* rgb, bool repeat, std::string* cause) {
   // The oldest picture out first when every slot is taken.
   while (PicturePoolFull())
     if (WriteNextPooled(true, cause) < 0) return false;
-  PicturePoolSubmit(rgb, repeat);
+  if (!PicturePoolSubmit(rgb, repeat)) return Fail(cause, "out of memory");
   ++g_encoder.pictures;
   return WritePooledPictures(false, cause);
 }
@@ -282,6 +317,9 @@ bool Open(const VideoEncoderSetup& setup, std::string* cause) {
   // The libraries' own chatter stays off stderr: every failure is told in
   // the writer's one line.
   av_log_set_level(AV_LOG_QUIET);
+  // x264 asks for its frame buffers in huge pages, which round each one up
+  // to 2 MB resident; ordinary pages keep only what is used.
+  if (setup.kind == VideoKind::kH264) ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
   g_encoder.kind = setup.kind;
   g_encoder.width = setup.width_pixels;
   g_encoder.height = setup.height_pixels;
@@ -315,16 +353,14 @@ bool Open(const VideoEncoderSetup& setup, std::string* cause) {
   return true;
 }
 
-bool AddPicture(const uint32_t* rgb, std::string* cause) {
-  if (g_encoder.kind == VideoKind::kLossless) return AddPooledPicture(rgb, cause);
+bool AddPicture(const uint32_t* rgb, bool repeat, std::string* cause) {
+  repeat = repeat && g_encoder.pictures > 0;
+  if (g_encoder.kind == VideoKind::kLossless) return AddPooledPicture(rgb, repeat, cause);
   // x264 copies what it is handed, so the frame still holds the last
   // picture: one shown again needs no second conversion.
-  const size_t pixels =
-      static_cast<size_t>(g_encoder.width) * static_cast<size_t>(g_encoder.height);
   AVFrame* f = g_encoder.picture;
   if (av_frame_make_writable(f) < 0) return Fail(cause, "out of memory");
-  if (g_encoder.pictures == 0 || !std::equal(rgb, rgb + pixels, g_encoder.last_rgb.begin())) {
-    g_encoder.last_rgb.assign(rgb, rgb + pixels);
+  if (!repeat) {
     const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(rgb)};
     const int strides[1] = {static_cast<int>(static_cast<size_t>(g_encoder.width) * sizeof *rgb)};
     sws_scale(g_encoder.to_yuv, planes, strides, 0, g_encoder.height, f->data, f->linesize);
@@ -379,6 +415,7 @@ bool Finish(std::string* cause) {
 }
 
 void Abandon() {
+  PicturePoolClose();  // its thread uses the picture codec
   if (g_encoder.format && g_encoder.format->pb) avio_closep(&g_encoder.format->pb);
   avformat_free_context(g_encoder.format);
   avcodec_free_context(&g_encoder.picture_codec);
@@ -386,7 +423,6 @@ void Abandon() {
   av_frame_free(&g_encoder.picture);
   av_frame_free(&g_encoder.sound);
   av_packet_free(&g_encoder.packet);
-  PicturePoolClose();
   sws_freeContext(g_encoder.to_yuv);
   g_encoder = Encoder{};
 }

@@ -80,8 +80,8 @@ bool VideoEncoderOpen(const VideoEncoderSetup& setup, std::string* cause) {
   return g_loaded.opened;
 }
 
-bool VideoEncoderAddPicture(const uint32_t* rgb, std::string* cause) {
-  return g_loaded.ops->add_picture(rgb, cause);
+bool VideoEncoderAddPicture(const uint32_t* rgb, bool repeat, std::string* cause) {
+  return g_loaded.ops->add_picture(rgb, repeat, cause);
 }
 
 bool VideoEncoderAddSound(const int16_t* samples, size_t count, std::string* cause) {
@@ -101,3 +101,13 @@ void VideoEncoderAbandon() {
 }
 
 }  // namespace host
+
+#if defined(__SANITIZE_THREAD__)
+// FFmpeg's slice threads hand each slice to whichever thread is free,
+// through atomics in its own, uninstrumented code: ThreadSanitizer sees a
+// slice's buffers written by one thread in one picture and by another in
+// the next without the ordering between them. Not ours to instrument.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libavcodec.so\n";
+}
+#endif

@@ -20,8 +20,9 @@ void VideoEncoderPreload();
 // nothing stays open.
 bool VideoEncoderOpen(const VideoEncoderSetup& setup, std::string* cause);
 
-// The next frame: width × height pixels of 0x00RRGGBB, row-major.
-bool VideoEncoderAddPicture(const uint32_t* rgb, std::string* cause);
+// The next frame: width × height pixels of 0x00RRGGBB, row-major; a
+// repeat is the frame before it shown again.
+bool VideoEncoderAddPicture(const uint32_t* rgb, bool repeat, std::string* cause);
 
 // The next samples of the sound, mono at VideoSoundRateHz.
 bool VideoEncoderAddSound(const int16_t* samples, size_t count, std::string* cause);

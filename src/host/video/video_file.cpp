@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/picture/screen_copy.h"
 #include "host/sound/opl_timeline.h"
 #include "host/sound/resampler.h"
 #include "host/video/frame_picture.h"
@@ -34,6 +35,7 @@ struct VideoFile {
   VideoFileRequest request;
   std::string temp_path;
   FramePicture picture;
+  ScreenCopy shown;    // what `picture` was drawn from
   int64_t frames = 0;  // encoded, holds and repeats included
   bool first_frame_seen = false;
   pc::EmuTime first_frame_time = 0;
@@ -142,9 +144,10 @@ void OnOplWrite(void*, pc::EmuTime time, uint8_t reg, uint8_t value) {
   g_video.last_write_time = time;
 }
 
-bool EncodePicture() {
+// The picture drawn last, once more when `repeat`.
+bool EncodePicture(bool repeat) {
   std::string cause;
-  if (!VideoEncoderAddPicture(g_video.picture.rgb.data(), &cause)) {
+  if (!VideoEncoderAddPicture(g_video.picture.rgb.data(), repeat, &cause)) {
     Fail(cause);
     return false;
   }
@@ -272,9 +275,15 @@ void VideoFileAddFrame(const pc::FrameView& frame) {
       std::llround(static_cast<double>(frame.time - g_video.first_frame_time) / kFramePeriodPs);
   if (index < g_video.frames) return;  // a second frame within one retrace
   while (g_video.frames < index)
-    if (!EncodePicture()) return;
+    if (!EncodePicture(true)) return;
+  // A screen that did not change since the last frame is that picture again.
+  if (ScreenCopyShows(g_video.shown, frame)) {
+    EncodePicture(true);
+    return;
+  }
+  ScreenCopyTake(g_video.shown, frame);
   FramePictureDraw(g_video.picture, frame);
-  EncodePicture();
+  EncodePicture(false);
 }
 
 bool VideoFileClose(VideoEnd end) {
@@ -296,7 +305,7 @@ bool VideoFileClose(VideoEnd end) {
     // the end of the last frame.
     g_video.sound_limit = SoundSamplesFor(g_video.frames + hold_frames);
     RenderTo(SampleAtTime(sound_end, opl::kOplRateHz));
-    for (int64_t i = 0; i < hold_frames && Healthy(); ++i) EncodePicture();
+    for (int64_t i = 0; i < hold_frames && Healthy(); ++i) EncodePicture(true);
     const int16_t silence[kRenderChunkSamples] = {};
     while (Healthy() && g_video.sound_samples < g_video.sound_limit) {
       if (!Emit(silence, kRenderChunkSamples, g_video.sound_limit)) break;
