@@ -40,6 +40,8 @@ if command -v pulseaudio >/dev/null; then
     --load="module-null-sink sink_name=null rate=48000" \
     --load="module-native-protocol-unix" &
   pulse=$!
+  # The server and its silent stream end with this script, however it ends.
+  trap 'kill ${silence:-} "$pulse" 2>/dev/null' EXIT
   for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
   if [ "${IDLE_SINK:-0}" != 1 ]; then
     pacat --raw --rate=48000 --channels=1 --format=s16le --latency-msec=20 /dev/zero &
@@ -61,8 +63,6 @@ wait_for_end_screen "$window" 60 || echo "the end screen did not show"
 while kill -0 "$pid" 2>/dev/null; do xdotool key --window "$window" space; sleep 0.5; done
 wait "$pid"
 echo "exit code $?"
-[ -n "${silence:-}" ] && kill "$silence"
-[ -n "${pulse:-}" ] && kill "$pulse"
 cat stderr.txt stats.tsv
 INSIDE
 chmod +x inside.sh

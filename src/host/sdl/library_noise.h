@@ -3,7 +3,9 @@
 // when there is no sound card) before SDL hands us the one failure we say
 // ourselves; SDL offers no way to quiet it. So standard error is held in a
 // file of memory while the device is opened, and what was written meanwhile
-// goes on to standard error without the library's lines.
+// goes on to standard error without the library's lines. (A process that
+// dies while it is held takes what was written meanwhile with it: under a
+// sanitizer, give its reports a log_path.)
 #pragma once
 
 namespace host {
