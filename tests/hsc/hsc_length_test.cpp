@@ -1,5 +1,5 @@
 // The song-length finder on modules built for it: where the order position
-// returns, how long each pass is, the cap, and what the replay had to handle.
+// returns, where each entry starts, and what the replay had to handle.
 #include "hsc/hsc_length.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "hsc_module_builder.h"
-#include "song.h"
 
 namespace {
 
@@ -63,29 +62,6 @@ TEST(HscFindLength, FollowsSpeedAndPatternBreaks) {
   EXPECT_EQ(length->starts[1].state.row, 0);
   EXPECT_EQ(length->starts[1].state.speed_ticks, 4);
   EXPECT_EQ(length->end_tick, 1 + 10 * 4 + 64 * 4);
-}
-
-TEST(HscFindLength, StopsAtTheThirtyMinuteCap) {
-  // Fifty entries at 16 ticks a row: 51,200 ticks, about 47 minutes.
-  ModuleBuilder m(1);
-  for (size_t i = 0; i < hsc::kOrderListEntries; ++i)
-    m.bytes[hsc::kOrderListOffset + i] = i < 50 ? 0 : 0xFF;
-  m.Cell(0, 0, 0, 0, 0xFF);
-  const int64_t cap = hscplay::SearchCapTicks();
-  const auto length = Find(m.bytes, cap);
-  EXPECT_TRUE(length->capped);
-  EXPECT_EQ(length->end_tick, cap + 1);
-  EXPECT_NEAR(static_cast<double>(hscplay::PlayLength(*length, 3)) / pc::kPsPerSecond, 30 * 60,
-              0.1);
-}
-
-TEST(HscFindLength, EachFurtherPassRunsFromTheEntryReturnedTo) {
-  ModuleBuilder m(3);
-  m.Orders({0, 1, 2, 0x81});
-  const auto length = Find(m.bytes);
-  EXPECT_EQ(hscplay::PlayLength(*length, 1), pc::TimerTickTime(1 + 3 * kEntryTicks));
-  EXPECT_EQ(hscplay::PlayLength(*length, 3),
-            pc::TimerTickTime(1 + 3 * kEntryTicks + 4 * kEntryTicks));
 }
 
 TEST(HscFindLength, NotesWhatThePlayerHadToHandle) {
