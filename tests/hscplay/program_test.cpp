@@ -307,12 +307,23 @@ TEST_F(ProgramTest, AFullDiskIsOneLineAndLeavesNoFileHalfWritten) {
   EXPECT_EQ(U32(vgm, 4), vgm.size() - 4);
 }
 
+// Until the rendering is under way: the WAV holds samples past its header
+// (about a minute at most, should the program have ended before).
+void WaitForSamples(const std::string& path) {
+  constexpr off_t kWavHeaderBytes = 44;
+  for (int polls = 0; polls < 60'000; ++polls) {  // a millisecond each
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && st.st_size > kWavHeaderBytes) return;
+    usleep(1'000);
+  }
+}
+
 TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     const RunResult r = RunHscplay(
         dir_, {"--seconds", "3600", "--wav", "out.wav", "--vgm", "out.vgm", INTRO_SONG_PATH}, {},
-        [sig](pid_t pid) {
-          usleep(300'000);
+        [this, sig](pid_t pid) {
+          WaitForSamples(Path("out.wav"));
           kill(pid, sig);
         });
     EXPECT_EQ(r.exit_code, 128 + sig) << r.err;

@@ -48,7 +48,9 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 # Title, three strips: the lens scene is under way after about 3 s.
 sleep 5
 xdotool key --window "$window" ctrl+F5
-sleep 1
+# The picture is taken before its file is made: once the file is there, Esc
+# can no longer be in it.
+for _ in $(seq 100); do [ -e intro-000.png ] && break; sleep 0.1; done
 # Held down: the lens scene samples the keyboard once a frame, and a tap can
 # come and go before it first looks. Strips and title slide out, the fades
 # and the end-screen slide take about 3 s; then any key ends the program.
