@@ -41,8 +41,15 @@ write_conf dos.conf "$PWD/captures" "mount c $PWD/c" "c:" "PAUSE" \
   "VITTEST $frames > OUT.TXT" "CALL RC.BAT"
 start_dosbox dos.conf || exit 1
 wait_for_title 'Program: *DOSBOX' 20 || fail "DOSBox's shell did not start"
+# A busy machine's DOSBox may miss keys at its start: the video capture,
+# whose file appears at once, is pressed until it shows that keys arrive.
+for attempt in 1 2 3 4 5; do
+  key ctrl+alt+F5
+  deadline=$((SECONDS + 3))
+  until compgen -G 'captures/*.avi' >/dev/null || ((SECONDS > deadline)); do sleep 0.1; done
+  compgen -G 'captures/*.avi' >/dev/null && break
+done
 key ctrl+alt+F7
-key ctrl+alt+F5
 key space
 wait_for_file c/RC.TXT 120 || fail "VITTEST did not end"
 end_dosbox || fail "DOSBox did not end"
