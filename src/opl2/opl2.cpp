@@ -1,8 +1,14 @@
 // The YM3812 model: register decoding, the phase and envelope generators, the
-// log-sin/exponent operator path and the nine-channel mix. Between two register
-// writes nothing but time changes, so Generate decodes the registers once per
-// call and renders channel by channel, in spans over which the LFOs hold still;
-// a channel that has fallen silent costs next to nothing.
+// log-sin/exponent operator path, rhythm mode and the nine-channel mix.
+// Between two register writes nothing but time changes, so Generate decodes
+// the registers once per call and renders channel by channel, in spans over
+// which the LFOs hold still; a channel that has fallen silent costs next to
+// nothing. In rhythm mode its three channels render sample by sample.
+//
+// Within one sample the chip works in this order: keys that went on restart
+// their operators; every phase moves on by its step and is then read; the
+// operators give their outputs; and the envelopes step for the next sample,
+// from the registers as they stand, before any write that follows.
 #include "opl2/opl2.h"
 
 #include <algorithm>
@@ -65,23 +71,88 @@ constexpr uint8_t kKeyScaleLevelRom[16] = {0,  32, 40, 45, 48, 51, 53, 55,
 constexpr int kKeyScaleLevelShift[4] = {-1, 1, 2, 0};
 constexpr int kKeyScaleLevelBlockStep = 32;  // envelope steps per octave at 6 dB/octave
 
-// Which ticks of a group of eight step the envelope, for rate bits 1-0: 4/8 .. 7/8.
+// Below rate 48 the envelope steps on odd samples only, every 2^n-th of them,
+// on these of each group of eight, by rate bits 1-0: 4/8 .. 7/8.
 constexpr uint8_t kEnvelopeStepPattern[4][8] = {
     {0, 1, 0, 1, 0, 1, 0, 1},
     {0, 1, 0, 1, 1, 1, 0, 1},
     {0, 1, 1, 1, 0, 1, 1, 1},
     {0, 1, 1, 1, 1, 1, 1, 1},
 };
-// From rate 48 the envelope moves every tick, by 1, 2, 4 or 8 steps; rate bits
-// 1-0 add that much again on 0/8 .. 6/8 of the ticks.
-constexpr uint8_t kFastEnvelopeExtraPattern[4][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 1, 0, 0, 0, 1},
-    {0, 1, 0, 1, 0, 1, 0, 1},
-    {0, 1, 1, 1, 0, 1, 1, 1},
+// Rates 48-51 step by one on these samples of each eight (by sample count);
+// rates 52-59 step by 1 or 2 (52-55), 2 or 4 (56-59) every sample, the larger
+// on these samples; rates 60-63 by 4 every sample.
+constexpr uint8_t kRate48Pattern[4][8] = {
+    {1, 0, 1, 0, 1, 0, 1, 0},
+    {1, 0, 1, 0, 1, 1, 1, 0},
+    {1, 0, 1, 1, 1, 0, 1, 1},
+    {1, 0, 1, 1, 1, 1, 1, 1},
 };
-constexpr int kFirstMultiStepRateHigh = 12;
+constexpr uint8_t kDoubleStepPattern[4][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 1, 1, 0, 0, 0, 0, 0},
+    {0, 1, 1, 0, 0, 1, 1, 0},
+    {0, 1, 1, 1, 1, 1, 1, 0},
+};
+constexpr int kFirstFastRateHigh = 12;  // rates 48 and up
 constexpr int kFastestRateHigh = 15;
+constexpr int kFastestStep = 4;
+
+// Rhythm mode: BDh bit 5, and the drums' key bits beside it.
+constexpr uint8_t kRhythmBit = 0x20;
+constexpr uint8_t kBassDrumKey = 0x10;
+constexpr uint8_t kSnareKey = 0x08;
+constexpr uint8_t kTomKey = 0x04;
+constexpr uint8_t kCymbalKey = 0x02;
+constexpr uint8_t kHiHatKey = 0x01;
+constexpr int kBassDrumChannel = 6;
+constexpr int kFirstRhythmChannel = 6;
+constexpr int kHiHatOp = 13;   // channel 7's modulator
+constexpr int kSnareOp = 16;   // channel 7's carrier
+constexpr int kTomOp = 14;     // channel 8's modulator
+constexpr int kCymbalOp = 17;  // channel 8's carrier
+// The hi-hat's and snare's phases, made from bits of the hi-hat's and
+// cymbal's phase generators and the noise.
+constexpr int kHiHatPhaseNoisy = 0xD0;
+constexpr int kHiHatPhaseQuiet = 0x34;
+constexpr int kCymbalPhaseLow = 0x100;
+
+// The noise generator's state at power-on, and the bits it feeds back.
+constexpr uint32_t kNoiseAtReset = 0x306600;
+constexpr uint32_t kNoiseFeedback = 0x400181;
+constexpr int kNoiseBits = 23;
+
+constexpr uint32_t NoiseStep(uint32_t noise) {
+  return (noise >> 1) ^ ((noise & 1) ? kNoiseFeedback : 0);
+}
+
+// The noise generator is linear, so 2^k steps of it are a matrix; held by
+// columns, the image of each bit.
+struct NoiseJumps {
+  uint32_t column[32][kNoiseBits];
+};
+constexpr uint32_t ApplyJump(const uint32_t* column, uint32_t noise) {
+  uint32_t out = 0;
+  for (int b = 0; b < kNoiseBits; ++b) out ^= (noise >> b & 1) ? column[b] : 0;
+  return out;
+}
+constexpr NoiseJumps BuildNoiseJumps() {
+  NoiseJumps j{};
+  for (int b = 0; b < kNoiseBits; ++b) j.column[0][b] = NoiseStep(1u << b);
+  for (int k = 1; k < 32; ++k) {
+    for (int b = 0; b < kNoiseBits; ++b)
+      j.column[k][b] = ApplyJump(j.column[k - 1], j.column[k - 1][b]);
+  }
+  return j;
+}
+constexpr NoiseJumps kNoiseJumps = BuildNoiseJumps();
+
+uint32_t NoiseAfter(uint32_t noise, uint32_t steps) {
+  for (int k = 0; steps; ++k, steps >>= 1) {
+    if (steps & 1) noise = ApplyJump(kNoiseJumps.column[k], noise);
+  }
+  return noise;
+}
 
 constexpr int ModulatorOf(int channel) {
   return (channel / 3) * 6 + channel % 3;
@@ -119,10 +190,10 @@ int KeyScaleLevel(const ChannelPitch& pitch, uint8_t level_register) {
   return level > 0 ? level >> shift : 0;
 }
 
-// The key code for rate scaling: block and one F-number bit chosen by NOTE-SEL.
-int RateKeyScale(const Opl2& chip, const ChannelPitch& pitch, uint8_t op_register) {
-  const bool note_select = chip.registers[kKeyboardSplitRegister] & kNoteSelectBit;
-  const int fnum_bit = note_select ? (pitch.fnum >> 8) & 1 : (pitch.fnum >> 9) & 1;
+// The key code for rate scaling: block and one F-number bit, chosen by
+// NOTE-SEL as it stood at the channel's last pitch write.
+int RateKeyScale(const OplChannel& channel, const ChannelPitch& pitch, uint8_t op_register) {
+  const int fnum_bit = channel.note_select ? (pitch.fnum >> 8) & 1 : (pitch.fnum >> 9) & 1;
   const int key_code = (pitch.block << 1) | fnum_bit;
   return (op_register & kKsrBit) ? key_code : key_code >> 2;
 }
@@ -132,22 +203,28 @@ int EffectiveRate(int rate_register, int key_scale) {
   return std::min(kMaxRate, rate_register * 4 + key_scale);
 }
 
-// Envelope steps this tick for a rate 0..63, from the chip's shared counter.
-// The counter runs free from reset, so where a note's steps fall depends on
-// when it is keyed: keyed a little later, the same note can meet its sustain
-// level up to one step period (20 ms at rate 12) earlier or later.
-int EnvelopeIncrement(int rate, uint32_t clock) {
+// The slow rates' step period, as a mask of the odd samples' count.
+uint32_t SlowRateMask(int rate_high) {
+  return (1u << (kFirstFastRateHigh - 1 - rate_high)) - 1;
+}
+
+// Envelope steps for a rate 0..63 on the way to sample `at`. The chip's
+// counter runs free from reset, so where a note's steps fall depends on when
+// it is keyed: keyed a little later, the same note can meet its sustain level
+// up to one step period (20 ms at rate 12) earlier or later.
+int EnvelopeIncrement(int rate, uint32_t at) {
   if (rate == 0) return 0;
   const int rate_high = rate >> 2;
   const int rate_low = rate & 3;
-  if (rate_high < kFirstMultiStepRateHigh) {
-    const int shift = kFirstMultiStepRateHigh - 1 - rate_high;
-    if (clock & ((1u << shift) - 1)) return 0;
-    return kEnvelopeStepPattern[rate_low][(clock >> shift) & 7];
+  if (rate_high < kFirstFastRateHigh) {
+    if (!(at & 1)) return 0;
+    const uint32_t tick = at >> 1;
+    if (tick & SlowRateMask(rate_high)) return 0;
+    return kEnvelopeStepPattern[rate_low][(tick >> (kFirstFastRateHigh - 1 - rate_high)) & 7];
   }
-  if (rate_high >= kFastestRateHigh) return 1 << (kFastestRateHigh - kFirstMultiStepRateHigh);
-  const int base = 1 << (rate_high - kFirstMultiStepRateHigh);
-  return base * (1 + kFastEnvelopeExtraPattern[rate_low][clock & 7]);
+  if (rate_high == kFirstFastRateHigh) return kRate48Pattern[rate_low][at & 7];
+  if (rate_high == kFastestRateHigh) return kFastestStep;
+  return (1 << (rate_high - kFirstFastRateHigh - 1)) * (1 + kDoubleStepPattern[rate_low][at & 7]);
 }
 
 // An operator's registers decoded for the length of one Generate call.
@@ -177,7 +254,14 @@ int VibratoFnum(const Opl2& chip, int fnum, int vibrato_position) {
   return (vibrato_position & 4) ? fnum - range : fnum + range;
 }
 
-OperatorPlan PlanOperator(const Opl2& chip, int op, const ChannelPitch& pitch) {
+// The phase step in 1/1024 of the waveform index. MULT 0 halves the step,
+// dropping the bit that falls below it.
+uint32_t PhaseStep(int fnum, int block, int mult) {
+  const uint32_t base = (static_cast<uint32_t>(fnum) << block) >> 1;
+  return mult == 0 ? (base >> 1) * 2 : base * kMultiplierTimesTwo[mult];
+}
+
+OperatorPlan PlanOperator(const Opl2& chip, int op, int channel, const ChannelPitch& pitch) {
   const int slot = SlotOffsetOf(op);
   const uint8_t flags = chip.registers[kTremoloVibratoRegister + slot];
   const uint8_t level = chip.registers[kLevelRegister + slot];
@@ -193,10 +277,9 @@ OperatorPlan PlanOperator(const Opl2& chip, int op, const ChannelPitch& pitch) {
   p.tremolo = flags & kAmBit;
   for (int position = 0; position < kVibratoSteps; ++position) {
     const int fnum = (flags & kVibBit) ? VibratoFnum(chip, pitch.fnum, position) : pitch.fnum;
-    p.phase_step[position] =
-        ((static_cast<uint32_t>(fnum) << pitch.block) >> 1) * kMultiplierTimesTwo[flags & 0x0F];
+    p.phase_step[position] = PhaseStep(fnum, pitch.block, flags & 0x0F);
   }
-  const int key_scale = RateKeyScale(chip, pitch, flags);
+  const int key_scale = RateKeyScale(chip.channels[channel], pitch, flags);
   const int release_rate = EffectiveRate(sustain_release & 0x0F, key_scale);
   p.rate[kAttack] = EffectiveRate(attack_decay >> 4, key_scale);
   p.rate[kDecay] = EffectiveRate(attack_decay & 0x0F, key_scale);
@@ -214,36 +297,59 @@ ChannelPlan PlanChannel(const Opl2& chip, int channel) {
   const uint8_t connection = chip.registers[kFeedbackRegister + channel];
   const int feedback = (connection >> 1) & 0x07;
   ChannelPlan plan;
-  plan.op[0] = PlanOperator(chip, ModulatorOf(channel), pitch);
-  plan.op[1] = PlanOperator(chip, CarrierOf(channel), pitch);
+  plan.op[0] = PlanOperator(chip, ModulatorOf(channel), channel, pitch);
+  plan.op[1] = PlanOperator(chip, CarrierOf(channel), channel, pitch);
   plan.feedback_shift = 9 - feedback;
   plan.feedback_mask = feedback ? -1 : 0;
   plan.additive = connection & kAdditiveBit;
   return plan;
 }
 
-// A key-on since the last sample restarts both operators' phase and attack;
-// a released channel's operators are in their release.
-void ApplyKey(Opl2& chip, int channel, const ChannelPlan& plan) {
-  OplChannel& ch = chip.channels[channel];
-  OplOperator* ops[2] = {&chip.operators[ModulatorOf(channel)],
-                         &chip.operators[CarrierOf(channel)]};
-  if (ch.key_on_edge) {
-    for (int i = 0; i < 2; ++i) {
-      ops[i]->phase = 0;
-      if (plan.op[i].rate[kAttack] >= kInstantAttackRate) {
-        ops[i]->envelope = 0;
-        ops[i]->envelope_stage = kDecay;
-      } else {
-        ops[i]->envelope_stage = kAttack;
-      }
-    }
-    ch.key_on_edge = false;
+bool RhythmOn(const Opl2& chip) {
+  return chip.registers[kDepthRhythmRegister] & kRhythmBit;
+}
+
+// An operator's key: its channel's B0h bit, or in rhythm mode its drum's bit.
+bool OperatorKey(const Opl2& chip, int op) {
+  bool key = chip.channels[(op / 6) * 3 + op % 3].key_on;
+  if (!RhythmOn(chip)) return key;
+  const uint8_t drums = chip.registers[kDepthRhythmRegister];
+  switch (op) {
+    case 12:
+    case 15:
+      return key || (drums & kBassDrumKey);
+    case kHiHatOp:
+      return key || (drums & kHiHatKey);
+    case kTomOp:
+      return key || (drums & kTomKey);
+    case kSnareOp:
+      return key || (drums & kSnareKey);
+    case kCymbalOp:
+      return key || (drums & kCymbalKey);
+    default:
+      return key;
   }
-  // A released channel keeps running: its phases go on, and so does the
-  // negative zero of its silent operators.
-  if (!ch.key_on) {
-    for (OplOperator* o : ops) o->envelope_stage = kRelease;
+}
+
+// A key that went on since the last sample restarts its operator's phase and
+// attack; an operator whose key is off is in its release.
+void ApplyKeys(Opl2& chip, int channel, const ChannelPlan& plan) {
+  const int ops[2] = {ModulatorOf(channel), CarrierOf(channel)};
+  for (int i = 0; i < 2; ++i) {
+    OplOperator& o = chip.operators[ops[i]];
+    if (o.key_edge) {
+      o.phase = 0;
+      if (plan.op[i].rate[kAttack] >= kInstantAttackRate) {
+        o.envelope = 0;
+        o.envelope_stage = kDecay;
+      } else {
+        o.envelope_stage = kAttack;
+      }
+      o.key_edge = false;
+    }
+    // A released operator keeps running: its phase goes on, and so does the
+    // negative zero of a silent sine.
+    if (!o.key) o.envelope_stage = kRelease;
   }
 }
 
@@ -255,35 +361,29 @@ struct Voice {
   int output;
 };
 
-void StepEnvelope(Voice& v, const OperatorPlan& p, uint32_t clock) {
+// The envelope's step on the way to sample `at`. The attack ends, and the
+// decay meets the sustain level, at the step after the level gets there.
+void StepEnvelope(Voice& v, const OperatorPlan& p, uint32_t at) {
   int env = v.envelope;
   switch (v.stage) {
-    case kAttack: {
-      const int rate = p.rate[kAttack];
-      if (rate >= kInstantAttackRate) {
-        env = 0;
+    case kAttack:
+      if (env == 0) {
+        v.stage = kDecay;
       } else {
         // The chip approaches full level exponentially: each step takes 1/8 of
-        // the remaining attenuation, rounded up.
-        const int inc = EnvelopeIncrement(rate, clock);
-        env += (~env * inc) >> 3;
-      }
-      if (env <= 0) {
-        env = 0;
-        v.stage = kDecay;
+        // the remaining attenuation, rounded up (from 8 steps at a time, 4/8).
+        env += (~env * EnvelopeIncrement(p.rate[kAttack], at)) >> 3;
       }
       break;
-    }
     case kDecay:
       if (env >= p.sustain_level) {
         v.stage = kSustain;
-        break;
+      } else {
+        env += EnvelopeIncrement(p.rate[kDecay], at);
       }
-      env += EnvelopeIncrement(p.rate[kDecay], clock);
-      if (env >= p.sustain_level) v.stage = kSustain;
       break;
     default:
-      env += EnvelopeIncrement(p.rate[v.stage], clock);
+      env += EnvelopeIncrement(p.rate[v.stage], at);
       break;
   }
   v.envelope = std::min(env, kEnvelopeSilent);
@@ -294,8 +394,7 @@ struct Span {
   int first;  // index in the chunk
   int count;
   uint32_t sample_count;  // the chip's count at the first sample
-  uint32_t envelope_clock;
-  int tremolo_steps;  // envelope steps added to AM operators
+  int tremolo_steps;      // envelope steps added to AM operators
   int vibrato_position;
 };
 
@@ -308,14 +407,14 @@ bool IsQuiet(const Voice& v, const OperatorPlan& p) {
 
 constexpr uint32_t kNever = UINT32_MAX;
 
-// Envelope ticks from `clock` until the first one that may change the
-// operator's envelope or stage; kNever when none can. Ticks before it leave
-// the envelope as it is, so they need not be run.
-uint32_t TicksToEnvelopeChange(const Voice& v, const OperatorPlan& p, uint32_t clock) {
+// Samples from `at` until the first one whose envelope step may change the
+// operator's envelope or stage; kNever when none can. The steps before it
+// leave the envelope as it is, so they need not be run.
+uint32_t SamplesToEnvelopeChange(const Voice& v, const OperatorPlan& p, uint32_t at) {
   int rate;
   switch (v.stage) {
     case kAttack:
-      if (v.envelope == 0) return 0;  // done at the next tick
+      if (v.envelope == 0) return 0;
       rate = p.rate[kAttack];
       break;
     case kDecay:
@@ -329,10 +428,12 @@ uint32_t TicksToEnvelopeChange(const Voice& v, const OperatorPlan& p, uint32_t c
   }
   if (rate == 0) return kNever;
   const int rate_high = rate >> 2;
-  if (rate_high >= kFirstMultiStepRateHigh || rate >= kInstantAttackRate) return 0;
-  // Slower rates step only on ticks that are multiples of a power of two.
-  const uint32_t period_mask = (1u << (kFirstMultiStepRateHigh - 1 - rate_high)) - 1;
-  return (0u - clock) & period_mask;
+  if (rate_high >= kFirstFastRateHigh) return 0;
+  // Slower rates step only on odd samples whose half is a multiple of a
+  // power of two.
+  const uint32_t mask = SlowRateMask(rate_high);
+  const uint32_t tick = ((at >> 1) + mask) & ~mask;
+  return 2 * tick + 1 - at;
 }
 
 // One channel as the mixing loop sees it over a span.
@@ -353,28 +454,20 @@ struct Lane {
   OplChannel* channel;
 };
 
-// The envelope clock at sample `index` of the span: it moves after every odd
-// sample of the chip's count.
-uint32_t ClockAt(const Span& s, int index) {
-  const uint64_t at =
-      static_cast<uint64_t>(s.sample_count) + static_cast<uint64_t>(index - s.first);
-  return s.envelope_clock + static_cast<uint32_t>((at >> 1) - (s.sample_count >> 1));
-}
-
-bool IsEnvelopeTick(const Span& s, int index) {
-  return (s.sample_count + static_cast<uint32_t>(index - s.first)) & 1;
+uint32_t SampleAt(const Span& s, int index) {
+  return s.sample_count + static_cast<uint32_t>(index - s.first);
 }
 
 constexpr int64_t kNoChange = INT32_MAX;  // far past any span's end
 
-// The sample (index in the chunk) of the lane's next envelope tick that may
-// change anything, looking from sample `index` on.
+// The sample (index in the chunk) before which the lane's next envelope step
+// that may change anything is made, looking from sample `index` on.
 int64_t NextEnvelopeChange(const Lane& lane, const Span& s, int index) {
-  const uint32_t clock = ClockAt(s, index);
-  const uint32_t ticks = std::min(TicksToEnvelopeChange(*lane.m, lane.plan->op[0], clock),
-                                  TicksToEnvelopeChange(*lane.c, lane.plan->op[1], clock));
-  if (ticks == kNever) return kNoChange;
-  return index + (IsEnvelopeTick(s, index) ? 0 : 1) + 2 * static_cast<int64_t>(ticks);
+  const uint32_t at = SampleAt(s, index);
+  const uint32_t samples = std::min(SamplesToEnvelopeChange(*lane.m, lane.plan->op[0], at),
+                                    SamplesToEnvelopeChange(*lane.c, lane.plan->op[1], at));
+  if (samples == kNever) return kNoChange;
+  return index + static_cast<int64_t>(samples);
 }
 
 // Attenuations in the log-sin table's units.
@@ -388,12 +481,12 @@ inline int LogOperatorSample(const uint16_t* wave_log, int phase, int attenuatio
   return kSample.sample[wave_log[phase & kWaveIndexMask] + attenuation];
 }
 
-// Renders kLanes channels side by side over a span at full precision:
-// outputs from the current phases, the phases advance, and the envelopes step
-// on every other sample; between the ticks that can move an envelope, the
-// attenuations are constants. A channel's modulator feeds back on its own
-// last outputs, a chain of dependent steps from one sample to the next;
-// several channels in one loop let the processor work on their chains at once.
+// Renders kLanes channels side by side over a span at full precision: the
+// phases advance, outputs come from the new phases, and the envelopes step
+// where they may change; between those steps, the attenuations are
+// constants. A channel's modulator feeds back on its own last outputs, a
+// chain of dependent steps from one sample to the next; several channels in
+// one loop let the processor work on their chains at once.
 template <int kLanes>
 void RenderLanes(const Lane* lanes, const Span& s, int32_t* mix) {
   uint32_t phase_m[kLanes];
@@ -415,44 +508,45 @@ void RenderLanes(const Lane* lanes, const Span& s, int32_t* mix) {
     car_out[l] = lane.c->output;
     attenuation_m[l] = AttenuationOf(*lane.m, lane.level_m);
     attenuation_c[l] = AttenuationOf(*lane.c, lane.level_c);
-    change_at[l] = NextEnvelopeChange(lane, s, s.first);
+    // The step on the way to the span's first sample was made before it.
+    change_at[l] = NextEnvelopeChange(lane, s, s.first + 1);
   }
   const int span_end = s.first + s.count;
   int i = s.first;
   while (i < span_end) {
     int64_t stop = span_end;
-    for (int l = 0; l < kLanes; ++l) stop = std::min(stop, change_at[l] + 1);
+    for (int l = 0; l < kLanes; ++l) stop = std::min(stop, change_at[l]);
     for (; i < stop; ++i) {
       int sum = 0;
 #pragma GCC unroll 4
       for (int l = 0; l < kLanes; ++l) {
         const Lane& lane = lanes[l];
         const int feedback_phase = ((h0[l] + h1[l]) >> lane.feedback_shift) & lane.feedback_mask;
+        phase_m[l] = (phase_m[l] + lane.step_m) & kPhaseMask;
         mod_out[l] = LogOperatorSample(
             lane.wave_m, static_cast<int>(phase_m[l] >> kPhaseFractionBits) + feedback_phase,
             attenuation_m[l]);
-        phase_m[l] = (phase_m[l] + lane.step_m) & kPhaseMask;
         h0[l] = h1[l];
         h1[l] = mod_out[l];
+        phase_c[l] = (phase_c[l] + lane.step_c) & kPhaseMask;
         car_out[l] = LogOperatorSample(
             lane.wave_c,
             static_cast<int>(phase_c[l] >> kPhaseFractionBits) + (mod_out[l] & lane.fm_mask),
             attenuation_c[l]);
-        phase_c[l] = (phase_c[l] + lane.step_c) & kPhaseMask;
         sum += car_out[l] + (mod_out[l] & lane.additive_mask);
       }
       mix[i] += sum;
     }
-    // The ticks that may change an envelope, after that sample's outputs.
+    // The steps on the way to sample i, the span's end included.
     for (int l = 0; l < kLanes; ++l) {
-      if (change_at[l] + 1 != i) continue;
+      if (change_at[l] != i) continue;
       const Lane& lane = lanes[l];
-      const uint32_t clock = ClockAt(s, i - 1);
-      StepEnvelope(*lane.m, lane.plan->op[0], clock);
-      StepEnvelope(*lane.c, lane.plan->op[1], clock);
+      const uint32_t at = SampleAt(s, i);
+      StepEnvelope(*lane.m, lane.plan->op[0], at);
+      StepEnvelope(*lane.c, lane.plan->op[1], at);
       attenuation_m[l] = AttenuationOf(*lane.m, lane.level_m);
       attenuation_c[l] = AttenuationOf(*lane.c, lane.level_c);
-      change_at[l] = i < span_end ? NextEnvelopeChange(lane, s, i) : kNoChange;
+      change_at[l] = i < span_end ? NextEnvelopeChange(lane, s, i + 1) : kNoChange;
     }
   }
   for (int l = 0; l < kLanes; ++l) {
@@ -510,15 +604,15 @@ void RenderQuietSpan(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c,
   int car_out = c.output;
   for (int i = 0; i < s.count; ++i) {
     const int feedback_phase = ((h0 + h1) >> plan.feedback_shift) & plan.feedback_mask;
+    m.phase = (m.phase + step_m) & kPhaseMask;
     const int mod_phase = static_cast<int>(m.phase >> kPhaseFractionBits) + feedback_phase;
     mod_out = pm.sign_mask & -((mod_phase & kHalfCycleBit) >> 9);
-    m.phase = (m.phase + step_m) & kPhaseMask;
     h0 = h1;
     h1 = mod_out;
+    c.phase = (c.phase + step_c) & kPhaseMask;
     const int car_phase =
         static_cast<int>(c.phase >> kPhaseFractionBits) + (plan.additive ? 0 : mod_out);
     car_out = pc.sign_mask & -((car_phase & kHalfCycleBit) >> 9);
-    c.phase = (c.phase + step_c) & kPhaseMask;
     mix[s.first + i] += plan.additive ? mod_out + car_out : car_out;
   }
   ch.feedback_history[0] = static_cast<int16_t>(h0);
@@ -538,41 +632,117 @@ void StoreVoice(const Voice& v, OplOperator& o) {
   o.output = static_cast<int16_t>(v.output);
 }
 
+// The tremolo's attenuation at a sample count: a triangle of 0..105..1 over
+// 210 steps, scaled to 4.8 dB or 1 dB.
+int TremoloAt(const Opl2& chip, uint32_t sample_count) {
+  const int position = static_cast<int>((sample_count / kSamplesPerTremoloStep) % kTremoloSteps);
+  const int triangle = position < kTremoloSteps / 2 ? position : kTremoloSteps - position;
+  const bool deep = chip.registers[kDepthRhythmRegister] & kTremoloDepthBit;
+  return deep ? triangle >> 2 : triangle >> 4;
+}
+
 // Cuts `count` samples from the chip's current count into spans on the LFOs'
-// step boundaries; returns how many.
-int SplitIntoSpans(const Opl2& chip, int count, Span* spans) {
-  const bool deep_tremolo = chip.registers[kDepthRhythmRegister] & kTremoloDepthBit;
-  uint32_t sample_count = chip.sample_count;
-  uint32_t clock = chip.envelope_clock;
+// step boundaries; returns how many. The tremolo is set one sample ahead, from
+// the depth before the last writes, so the call's first sample may stand
+// alone in a span of its own.
+int SplitIntoSpans(const Opl2& chip, uint32_t sample_count, int count, bool call_start,
+                   Span* spans) {
   int n = 0;
   for (int first = 0; first < count; ++n) {
     const int until_step = kSpanSamples - static_cast<int>(sample_count % kSpanSamples);
-    const int length = std::min(count - first, until_step);
-    const int tremolo_position =
-        static_cast<int>((sample_count / kSamplesPerTremoloStep) % kTremoloSteps);
-    const int triangle = tremolo_position < kTremoloSteps / 2
-                             ? tremolo_position
-                             : kTremoloSteps - 1 - tremolo_position;
-    spans[n] = {first,
-                length,
-                sample_count,
-                clock,
-                deep_tremolo ? triangle >> 2 : triangle >> 4,
+    int length = std::min(count - first, until_step);
+    int tremolo = TremoloAt(chip, sample_count);
+    if (first == 0 && call_start && chip.tremolo != tremolo) {
+      tremolo = chip.tremolo;
+      length = 1;
+    }
+    spans[n] = {first, length, sample_count, tremolo,
                 static_cast<int>((sample_count / kSamplesPerVibratoStep) % kVibratoSteps)};
-    // The envelope generator runs at half the sample rate: its clock moves
-    // after every odd sample.
-    clock += static_cast<uint32_t>(((static_cast<uint64_t>(sample_count) + length) >> 1) -
-                                   (sample_count >> 1));
     sample_count += static_cast<uint32_t>(length);
     first += length;
   }
   return n;
 }
 
+// Rhythm mode's three channels over a span, sample by sample: the bass drum
+// is channel 6's pair; channel 7 sounds the hi-hat and snare, channel 8 the
+// tom-tom and cymbal, each a single operator; all at twice the level. The
+// hi-hat and tom-tom still feed their channels' feedback history.
+void RenderRhythmSpan(Opl2& chip, const ChannelPlan* plans, const Span& s, Voice* v, int32_t* mix) {
+  // v: channel 6's modulator and carrier, then channel 7's, then channel 8's.
+  const OperatorPlan* p[6] = {&plans[6].op[0], &plans[6].op[1], &plans[7].op[0],
+                              &plans[7].op[1], &plans[8].op[0], &plans[8].op[1]};
+  Voice& hh = v[2];
+  Voice& sd = v[3];
+  Voice& tt = v[4];
+  Voice& cy = v[5];
+  int attenuation[6];
+  auto level = [&](int k) {
+    return AttenuationOf(v[k], p[k]->level_steps + (p[k]->tremolo ? s.tremolo_steps : 0));
+  };
+  for (int k = 0; k < 6; ++k) attenuation[k] = level(k);
+  auto bit = [](int value, int n) { return (value >> n) & 1; };
+  // The hi-hat's and cymbal's phase bits combined, as both take them.
+  auto combined = [&](int h, int c) {
+    return (bit(h, 2) ^ bit(h, 7)) | bit(h, 3) | (bit(c, 3) ^ bit(c, 5));
+  };
+  OplChannel& bd_channel = chip.channels[kBassDrumChannel];
+  const ChannelPlan& bd = plans[kBassDrumChannel];
+  uint32_t noise = chip.noise;
+  for (int i = s.first; i < s.first + s.count; ++i) {
+    // The hi-hat takes the cymbal's phase before it moves on.
+    const int cymbal_before = static_cast<int>(cy.phase >> kPhaseFractionBits);
+    for (int k = 0; k < 6; ++k) {
+      v[k].phase = (v[k].phase + p[k]->phase_step[s.vibrato_position]) & kPhaseMask;
+    }
+    const int feedback_phase =
+        ((bd_channel.feedback_history[0] + bd_channel.feedback_history[1]) >> bd.feedback_shift) &
+        bd.feedback_mask;
+    v[0].output = LogOperatorSample(
+        p[0]->wave_log, static_cast<int>(v[0].phase >> kPhaseFractionBits) + feedback_phase,
+        attenuation[0]);
+    bd_channel.feedback_history[0] = bd_channel.feedback_history[1];
+    bd_channel.feedback_history[1] = static_cast<int16_t>(v[0].output);
+    v[1].output = LogOperatorSample(
+        p[1]->wave_log,
+        static_cast<int>(v[1].phase >> kPhaseFractionBits) + (bd.additive ? 0 : v[0].output),
+        attenuation[1]);
+
+    const int noise_bit = static_cast<int>(noise & 1);
+    const int h = static_cast<int>(hh.phase >> kPhaseFractionBits);
+    const int c = static_cast<int>(cy.phase >> kPhaseFractionBits);
+    const int hh_bits = combined(h, cymbal_before);
+    const int hh_phase =
+        (hh_bits << 9) | ((hh_bits ^ noise_bit) ? kHiHatPhaseNoisy : kHiHatPhaseQuiet);
+    const int sd_phase = (bit(h, 8) << 9) | ((bit(h, 8) ^ noise_bit ^ 1) << 8);
+    const int cy_phase = (combined(h, c) << 9) | kCymbalPhaseLow;
+    hh.output = LogOperatorSample(p[2]->wave_log, hh_phase, attenuation[2]);
+    sd.output = LogOperatorSample(p[3]->wave_log, sd_phase, attenuation[3]);
+    tt.output = LogOperatorSample(p[4]->wave_log, static_cast<int>(tt.phase >> kPhaseFractionBits),
+                                  attenuation[4]);
+    cy.output = LogOperatorSample(p[5]->wave_log, cy_phase, attenuation[5]);
+    for (int ch : {7, 8}) {
+      OplChannel& channel = chip.channels[ch];
+      channel.feedback_history[0] = channel.feedback_history[1];
+      channel.feedback_history[1] = static_cast<int16_t>(ch == 7 ? hh.output : tt.output);
+    }
+    mix[i] += 2 * (v[1].output + hh.output + sd.output + tt.output + cy.output);
+
+    const uint32_t next = SampleAt(s, i + 1);
+    for (int k = 0; k < 6; ++k) {
+      StepEnvelope(v[k], *p[k], next);
+      attenuation[k] = level(k);
+    }
+    noise = NoiseStep(noise);
+  }
+  chip.noise = noise;
+}
+
 }  // namespace
 
 void Reset(Opl2& chip) {
   chip = Opl2{};
+  chip.noise = kNoiseAtReset;
   for (OplOperator& o : chip.operators) {
     o.envelope = kEnvelopeSilent;
     o.envelope_stage = kRelease;
@@ -580,14 +750,23 @@ void Reset(Opl2& chip) {
 }
 
 void WriteRegister(Opl2& chip, uint8_t reg, uint8_t value) {
-  if (reg >= kKeyBlockRegister && reg < kKeyBlockRegister + kOplChannels) {
-    OplChannel& ch = chip.channels[reg - kKeyBlockRegister];
-    const bool key_on = value & kKeyOnBit;
-    // Latched, so a key-off and key-on between two samples still retrigger.
-    if (key_on && !ch.key_on) ch.key_on_edge = true;
-    ch.key_on = key_on;
-  }
   chip.registers[reg] = value;
+  const bool pitch_low = reg >= kFnumLowRegister && reg < kFnumLowRegister + kOplChannels;
+  const bool pitch_high = reg >= kKeyBlockRegister && reg < kKeyBlockRegister + kOplChannels;
+  if (pitch_low || pitch_high) {
+    OplChannel& ch = chip.channels[reg & 0x0F];
+    ch.note_select = chip.registers[kKeyboardSplitRegister] & kNoteSelectBit;
+    if (pitch_high) ch.key_on = value & kKeyOnBit;
+  }
+  if (pitch_high || reg == kDepthRhythmRegister) {
+    for (int op = 0; op < kOplOperators; ++op) {
+      OplOperator& o = chip.operators[op];
+      const bool key = OperatorKey(chip, op);
+      // Latched, so a key-off and key-on between two samples still retrigger.
+      if (key && !o.key) o.key_edge = true;
+      o.key = key;
+    }
+  }
 }
 
 void Generate(Opl2& chip, int16_t* out, size_t count) {
@@ -595,15 +774,19 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
   ChannelPlan plans[kOplChannels];
   for (int channel = 0; channel < kOplChannels; ++channel) {
     plans[channel] = PlanChannel(chip, channel);
-    ApplyKey(chip, channel, plans[channel]);
+    ApplyKeys(chip, channel, plans[channel]);
   }
-  constexpr int kMaxSpans = kChunkSamples / kSpanSamples + 1;
+  const bool rhythm = RhythmOn(chip);
+  const int melodic_channels = rhythm ? kFirstRhythmChannel : kOplChannels;
+  constexpr int kMaxSpans = kChunkSamples / kSpanSamples + 2;
   Span spans[kMaxSpans];
   int32_t mix[kChunkSamples];
   Voice voices[kOplChannels][2];
+  bool call_start = true;
   while (count > 0) {
     const int n = static_cast<int>(std::min<size_t>(count, kChunkSamples));
-    const int span_count = SplitIntoSpans(chip, n, spans);
+    const int span_count = SplitIntoSpans(chip, chip.sample_count, n, call_start, spans);
+    call_start = false;
     std::fill_n(mix, n, 0);
     for (int channel = 0; channel < kOplChannels; ++channel) {
       voices[channel][0] = VoiceOf(chip.operators[ModulatorOf(channel)]);
@@ -613,7 +796,7 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
       const Span& s = spans[i];
       Lane lanes[kOplChannels];
       int lane_count = 0;
-      for (int channel = 0; channel < kOplChannels; ++channel) {
+      for (int channel = 0; channel < melodic_channels; ++channel) {
         const ChannelPlan& plan = plans[channel];
         Voice& m = voices[channel][0];
         Voice& c = voices[channel][1];
@@ -628,21 +811,19 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
       for (; l + 3 <= lane_count; l += 3) RenderLanes<3>(lanes + l, s, mix);
       if (lane_count - l == 2) RenderLanes<2>(lanes + l, s, mix);
       if (lane_count - l == 1) RenderLanes<1>(lanes + l, s, mix);
+      if (rhythm) RenderRhythmSpan(chip, plans, s, voices[kFirstRhythmChannel], mix);
     }
+    if (!rhythm) chip.noise = NoiseAfter(chip.noise, static_cast<uint32_t>(n));
     for (int channel = 0; channel < kOplChannels; ++channel) {
       StoreVoice(voices[channel][0], chip.operators[ModulatorOf(channel)]);
       StoreVoice(voices[channel][1], chip.operators[CarrierOf(channel)]);
     }
     for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
-    const Span& last = spans[span_count - 1];
-    chip.envelope_clock =
-        last.envelope_clock +
-        static_cast<uint32_t>(((static_cast<uint64_t>(last.sample_count) + last.count) >> 1) -
-                              (last.sample_count >> 1));
-    chip.sample_count = last.sample_count + static_cast<uint32_t>(last.count);
+    chip.sample_count += static_cast<uint32_t>(n);
     out += n;
     count -= static_cast<size_t>(n);
   }
+  chip.tremolo = static_cast<uint8_t>(TremoloAt(chip, chip.sample_count));
 }
 
 }  // namespace opl

@@ -2,16 +2,18 @@
 // struct that the caller owns; no I/O, no allocation; two chips can run side
 // by side.
 //
-// Modelled: nine two-operator melodic channels, the four OPL2 waveforms
-// (behind the wave-select enable of register 01h), the log-sin/exponent
-// operator path, the envelope generator with the chip's rate counter, key
-// scale rate and level, feedback, both connections, and the tremolo and
-// vibrato LFOs. Left out on purpose: the timers and the status port (nothing
-// here can read them, so CSM speech mode never fires), and rhythm mode
-// (BDh bit 5): our player never sets it, so the chip always runs nine melodic
-// channels. The output is the chip's nine-channel sum at unit gain (one
-// operator at full level swings from +4084 to -4085, its negative half in
-// ones' complement), clipped to 16 bits.
+// Modelled: nine two-operator melodic channels and rhythm mode (BDh bit 5:
+// bass drum, snare, tom-tom, cymbal and hi-hat, with the noise generator),
+// the four OPL2 waveforms (behind the wave-select enable of register 01h),
+// the log-sin/exponent operator path, the envelope generator with the chip's
+// rate counter, key scale rate and level, feedback, both connections, and the
+// tremolo and vibrato LFOs. Sample for sample it renders what Nuked OPL3
+// 1.7.4 renders on its right channel for the same writes, register 01h aside
+// (an OPL3 ignores it). Left out on purpose: the timers and the status port
+// (nothing here can read them, so CSM speech mode never fires). The output is
+// the chip's nine-channel sum at unit gain (one operator at full level swings
+// from +4084 to -4085, its negative half in ones' complement; the rhythm
+// channels count twice), clipped to 16 bits.
 #pragma once
 
 #include <cstddef>
@@ -28,21 +30,26 @@ struct OplOperator {
   uint32_t phase;     // 20 bits; the top 10 index one waveform cycle
   uint16_t envelope;  // attenuation, 0 (loud) .. 511 (silent), 0.1875 dB a step
   uint8_t envelope_stage;
+  bool key;        // its channel's B0h key bit, or in rhythm mode its drum's BDh bit
+  bool key_edge;   // a rising edge of `key` since the last sample
   int16_t output;  // the latest sample, +4084 .. -4085
 };
 
 struct OplChannel {
   int16_t feedback_history[2];  // the modulator's last two outputs
   bool key_on;                  // B0h bit 5 as last written
-  bool key_on_edge;             // a rising edge since the last sample
+  // NOTE-SEL (08h bit 6) as it stood at the channel's last pitch write: the
+  // chip derives the key code for rate scaling when the pitch is written.
+  bool note_select;
 };
 
 struct Opl2 {
   uint8_t registers[256];
   OplOperator operators[kOplOperators];  // in slot order: 00h-05h, 08h-0Dh, 10h-15h
   OplChannel channels[kOplChannels];
-  uint32_t envelope_clock;  // counts envelope ticks, one every other sample
-  uint32_t sample_count;    // drives both LFOs and the envelope clock
+  uint32_t sample_count;  // drives both LFOs and the envelope generator
+  uint32_t noise;         // the noise generator, a 23-bit shift register
+  uint8_t tremolo;        // the tremolo's attenuation for the next sample, set one sample ahead
 };
 
 // Silences the chip and clears every register, as at power-on.

@@ -5,7 +5,7 @@
 // operator stays within the chip's ranges, and until a key-on the chip is
 // silent. The input's first 4 bytes set the sample count the chips start
 // from: every count is one a chip reaches, and so a short run meets the LFOs
-// and the envelope clock at any point of their cycles.
+// and the envelope generator's counter at any point of their cycles.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -28,24 +28,22 @@ constexpr int kOperatorLowest = -4085;
 constexpr int kEnvelopeSilent = 511;
 constexpr uint8_t kLastEnvelopeStage = 3;  // attack, decay, sustain, release
 constexpr uint32_t kPhaseLimit = 1u << 20;
-// Never keyed, each operator gives 0 or the ones' complement -1.
-constexpr int kSilentLowest = -2 * opl::kOplChannels;
+constexpr uint8_t kRhythmRegister = 0xBD;
+constexpr uint8_t kRhythmBit = 0x20;
+constexpr uint8_t kDrumKeyBits = 0x1F;
+// Never keyed, each operator gives 0 or the ones' complement -1; in rhythm
+// mode its three channels count twice, and five of their operators are heard.
+constexpr int kSilentLowest = -2 * opl::kOplChannels - 4;
 
 bool IsKeyOn(uint8_t reg, uint8_t value) {
+  if (reg == kRhythmRegister) return (value & kRhythmBit) && (value & kDrumKeyBits);
   return reg >= kKeyBlockRegister && reg < kKeyBlockRegister + opl::kOplChannels &&
          (value & kKeyOnBit);
-}
-
-// The envelope clock ticks on every odd sample count.
-uint32_t EnvelopeTicks(uint32_t start_count, uint32_t samples) {
-  return (samples + (start_count & 1)) / 2;
 }
 
 std::string StateFault(const opl::Opl2& chip, uint32_t start_count, uint32_t samples) {
   if (chip.sample_count - start_count != samples)
     return "sample count differs from the samples rendered";
-  if (chip.envelope_clock - start_count / 2 != EnvelopeTicks(start_count, samples))
-    return "envelope clock off its half rate";
   for (int i = 0; i < opl::kOplOperators; ++i) {
     const opl::OplOperator& o = chip.operators[i];
     if (o.output < kOperatorLowest || o.output > kOperatorHighest)
@@ -75,10 +73,15 @@ bool SameState(const opl::Opl2& a, const opl::Opl2& b) {
     const opl::OplChannel& y = b.channels[c];
     if (x.feedback_history[0] != y.feedback_history[0] ||
         x.feedback_history[1] != y.feedback_history[1] || x.key_on != y.key_on ||
-        x.key_on_edge != y.key_on_edge)
+        x.note_select != y.note_select)
       return false;
   }
-  return a.envelope_clock == b.envelope_clock && a.sample_count == b.sample_count;
+  for (int i = 0; i < opl::kOplOperators; ++i) {
+    const opl::OplOperator& x = a.operators[i];
+    const opl::OplOperator& y = b.operators[i];
+    if (x.key != y.key || x.key_edge != y.key_edge) return false;
+  }
+  return a.sample_count == b.sample_count && a.noise == b.noise && a.tremolo == b.tremolo;
 }
 
 }  // namespace
@@ -95,10 +98,7 @@ std::string Opl2OneInput(const uint8_t* data, size_t size) {
   opl::Opl2 twin;
   std::memset(static_cast<void*>(&twin), 0xA5, sizeof twin);
   opl::Reset(twin);
-  for (opl::Opl2* c : {&chip, &twin}) {
-    c->sample_count = start_count;
-    c->envelope_clock = start_count / 2;
-  }
+  for (opl::Opl2* c : {&chip, &twin}) c->sample_count = start_count;
 
   std::vector<int16_t> samples;
   std::vector<int16_t> twin_samples;

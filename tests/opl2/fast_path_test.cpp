@@ -65,14 +65,17 @@ void ExpectSameState(const opl::Opl2& chip, const opl_reference::Opl2& model) {
     EXPECT_EQ(chip.operators[op].envelope_stage, model.operators[op].envelope_stage)
         << "operator " << op;
     EXPECT_EQ(chip.operators[op].output, model.operators[op].output) << "operator " << op;
+    EXPECT_EQ(chip.operators[op].key, model.operators[op].key) << "operator " << op;
+    EXPECT_EQ(chip.operators[op].key_edge, model.operators[op].key_edge) << "operator " << op;
   }
   for (int ch = 0; ch < opl::kOplChannels; ++ch) {
     EXPECT_EQ(chip.channels[ch].feedback_history[0], model.channels[ch].feedback_history[0]);
     EXPECT_EQ(chip.channels[ch].feedback_history[1], model.channels[ch].feedback_history[1]);
-    EXPECT_EQ(chip.channels[ch].key_on_edge, model.channels[ch].key_on_edge);
+    EXPECT_EQ(chip.channels[ch].note_select, model.channels[ch].note_select);
   }
-  EXPECT_EQ(chip.envelope_clock, model.envelope_clock);
   EXPECT_EQ(chip.sample_count, model.sample_count);
+  EXPECT_EQ(chip.noise, model.noise);
+  EXPECT_EQ(chip.tremolo, model.tremolo);
 }
 
 void ExpectIdentical(const std::vector<Write>& writes, uint32_t total, uint32_t chunk) {
@@ -173,8 +176,9 @@ struct Lcg {
 // Writes of every kind to every register the chip decodes, at any sample
 // (several at the same one, odd ones, span and chunk edges), with key-ons and
 // key-offs inside a block, key-off and key-on between two samples, and wave
-// select and the depth bits turned on and off.
-std::vector<Write> RandomScript(uint32_t seed, uint32_t samples) {
+// select and the depth bits turned on and off; with `rhythm`, rhythm mode and
+// its drums' keys too.
+std::vector<Write> RandomScript(uint32_t seed, uint32_t samples, bool rhythm = false) {
   static constexpr uint8_t kGroups[] = {0x20, 0x40, 0x60, 0x80, 0xE0};
   Lcg rng{seed};
   std::vector<Write> w;
@@ -197,7 +201,7 @@ std::vector<Write> RandomScript(uint32_t seed, uint32_t samples) {
     } else if (kind == 13) {
       w.push_back({t, 0x01, static_cast<uint8_t>(value & 0x20)});
     } else if (kind == 14) {
-      w.push_back({t, 0xBD, static_cast<uint8_t>(value & 0xC0)});
+      w.push_back({t, 0xBD, static_cast<uint8_t>(rhythm ? value : value & 0xC0)});
     } else {
       w.push_back({t, 0x08, static_cast<uint8_t>(value & 0x40)});
     }
@@ -213,6 +217,18 @@ TEST(FastPath, RandomWritesAtAnySample) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     ExpectIdentical(RandomScript(seed, kSamples), kSamples, seed % 3 ? 0 : 97 + seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Rhythm mode turned on and off among the rest: the drums keyed by their
+// bits and by their channels' own, the noise generator carried across
+// stretches in which rhythm mode is off.
+TEST(FastPath, RhythmModeAtAnySample) {
+  constexpr uint32_t kSamples = 400'000;
+  for (uint32_t seed = 21; seed <= 28; ++seed) {
+    SCOPED_TRACE(seed);
+    ExpectIdentical(RandomScript(seed, kSamples, true), kSamples, seed % 3 ? 0 : 61 + seed);
     if (HasFatalFailure()) return;
   }
 }

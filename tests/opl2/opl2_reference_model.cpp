@@ -1,4 +1,4 @@
-// Today's synthesizer, verbatim: see opl2_reference_model.h.
+// The chip written plainly: see opl2_reference_model.h.
 #include "opl2_reference_model.h"
 
 #include <algorithm>
@@ -111,16 +111,7 @@ constexpr uint8_t kEnvelopeStepPattern[4][8] = {
     {0, 1, 1, 1, 0, 1, 1, 1},
     {0, 1, 1, 1, 1, 1, 1, 1},
 };
-// From rate 48 the envelope moves every tick, by 1, 2, 4 or 8 steps; rate bits
-// 1-0 add that much again on 0/8 .. 6/8 of the ticks.
-constexpr uint8_t kFastEnvelopeExtraPattern[4][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 1, 0, 0, 0, 1},
-    {0, 1, 0, 1, 0, 1, 0, 1},
-    {0, 1, 1, 1, 0, 1, 1, 1},
-};
 constexpr int kFirstMultiStepRateHigh = 12;
-constexpr int kFastestRateHigh = 15;
 
 constexpr int ModulatorOf(int channel) {
   return (channel / 3) * 6 + channel % 3;
@@ -152,8 +143,8 @@ int KeyScaleLevel(const ChannelPitch& pitch, uint8_t level_register) {
 }
 
 // The key code for rate scaling: block and one F-number bit chosen by NOTE-SEL.
-int RateKeyScale(const Opl2& chip, const ChannelPitch& pitch, uint8_t op_register) {
-  const bool note_select = chip.registers[kKeyboardSplitRegister] & kNoteSelectBit;
+int RateKeyScale(const Opl2& chip, const ChannelPitch& pitch, uint8_t op_register, int channel) {
+  const bool note_select = chip.channels[channel].note_select;
   const int fnum_bit = note_select ? (pitch.fnum >> 8) & 1 : (pitch.fnum >> 9) & 1;
   const int key_code = (pitch.block << 1) | fnum_bit;
   return (op_register & kKsrBit) ? key_code : key_code >> 2;
@@ -164,22 +155,31 @@ int EffectiveRate(int rate_register, int key_scale) {
   return std::min(kMaxRate, rate_register * 4 + key_scale);
 }
 
-// Envelope steps this tick for a rate 0..63, from the chip's shared counter.
-// The counter runs free from reset, so where a note's steps fall depends on
-// when it is keyed: keyed a little later, the same note can meet its sustain
-// level up to one step period (20 ms at rate 12) earlier or later.
-int EnvelopeIncrement(int rate, uint32_t clock) {
+// From rate 48 the envelope steps every sample (rates 48-51 on some), by
+// these patterns on the sample count.
+constexpr uint8_t kRate12Pattern[4][8] = {{1, 0, 1, 0, 1, 0, 1, 0},
+                                          {1, 0, 1, 0, 1, 1, 1, 0},
+                                          {1, 0, 1, 1, 1, 0, 1, 1},
+                                          {1, 0, 1, 1, 1, 1, 1, 1}};
+constexpr uint8_t kDoublePattern[4][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                          {0, 1, 1, 0, 0, 0, 0, 0},
+                                          {0, 1, 1, 0, 0, 1, 1, 0},
+                                          {0, 1, 1, 1, 1, 1, 1, 0}};
+// Envelope steps on the way to sample `t` for a rate 0..63.
+int EnvelopeIncrement(int rate, uint32_t t) {
   if (rate == 0) return 0;
   const int rate_high = rate >> 2;
   const int rate_low = rate & 3;
   if (rate_high < kFirstMultiStepRateHigh) {
+    if (!(t & 1)) return 0;  // odd samples only
+    const uint32_t clock = t >> 1;
     const int shift = kFirstMultiStepRateHigh - 1 - rate_high;
     if (clock & ((1u << shift) - 1)) return 0;
     return kEnvelopeStepPattern[rate_low][(clock >> shift) & 7];
   }
-  if (rate_high >= kFastestRateHigh) return 1 << (kFastestRateHigh - kFirstMultiStepRateHigh);
-  const int base = 1 << (rate_high - kFirstMultiStepRateHigh);
-  return base * (1 + kFastEnvelopeExtraPattern[rate_low][clock & 7]);
+  if (rate_high == 12) return kRate12Pattern[rate_low][t & 7];
+  if (rate_high == 15) return 4;
+  return (1 << (rate_high - 13)) * (1 + kDoublePattern[rate_low][t & 7]);
 }
 
 void StartAttack(Opl2& chip, int op, int attack_rate) {
@@ -193,29 +193,23 @@ void StartAttack(Opl2& chip, int op, int attack_rate) {
   }
 }
 
-void StepEnvelope(Opl2& chip, int op, const ChannelPitch& pitch) {
+void StepEnvelope(Opl2& chip, int op, int channel, const ChannelPitch& pitch) {
   OplOperator& o = chip.operators[op];
   const int slot = SlotOffsetOf(op);
   const uint8_t flags = chip.registers[kTremoloVibratoRegister + slot];
   const uint8_t attack_decay = chip.registers[kAttackDecayRegister + slot];
   const uint8_t sustain_release = chip.registers[kSustainReleaseRegister + slot];
-  const int key_scale = RateKeyScale(chip, pitch, flags);
-  const uint32_t clock = chip.envelope_clock;
+  const int key_scale = RateKeyScale(chip, pitch, flags, channel);
+  const uint32_t clock = chip.sample_count + 1;
   int env = o.envelope;
   switch (o.envelope_stage) {
     case kAttack: {
       const int rate = EffectiveRate(attack_decay >> 4, key_scale);
-      if (rate >= kInstantAttackRate) {
-        env = 0;
+      if (env == 0) {
+        o.envelope_stage = kDecay;
       } else {
-        // The chip approaches full level exponentially: each step takes 1/8 of
-        // the remaining attenuation, rounded up.
         const int inc = EnvelopeIncrement(rate, clock);
         env += (~env * inc) >> 3;
-      }
-      if (env <= 0) {
-        env = 0;
-        o.envelope_stage = kDecay;
       }
       break;
     }
@@ -224,12 +218,11 @@ void StepEnvelope(Opl2& chip, int op, const ChannelPitch& pitch) {
       const int sl = sustain_release >> 4;
       const int sustain_level = (sl == 0x0F ? kSustainLevelMax : sl)
                                 << kSustainLevelToEnvelopeShift;
-      if (env >= sustain_level) {
+      if ((env >> 4) >= (sustain_level >> 4)) {
         o.envelope_stage = kSustain;
         break;
       }
       env += EnvelopeIncrement(EffectiveRate(attack_decay & 0x0F, key_scale), clock);
-      if (env >= sustain_level) o.envelope_stage = kSustain;
       break;
     }
     case kSustain:
@@ -284,12 +277,15 @@ struct Lfo {
   int vibrato_position;
 };
 
-Lfo LfoAt(const Opl2& chip) {
-  const int tremolo_position = (chip.sample_count / kSamplesPerTremoloStep) % kTremoloSteps;
-  const int triangle = tremolo_position < kTremoloSteps / 2 ? tremolo_position
-                                                            : kTremoloSteps - 1 - tremolo_position;
+int TremoloFor(const Opl2& chip) {
+  const int tremolo_position = ((chip.sample_count + 1) / kSamplesPerTremoloStep) % kTremoloSteps;
+  const int triangle =
+      tremolo_position < kTremoloSteps / 2 ? tremolo_position : kTremoloSteps - tremolo_position;
   const bool deep_tremolo = chip.registers[kDepthRhythmRegister] & kTremoloDepthBit;
-  return {deep_tremolo ? triangle >> 2 : triangle >> 4,
+  return deep_tremolo ? triangle >> 2 : triangle >> 4;
+}
+Lfo LfoAt(const Opl2& chip) {
+  return {chip.tremolo,
           static_cast<int>((chip.sample_count / kSamplesPerVibratoStep) % kVibratoSteps)};
 }
 
@@ -302,79 +298,163 @@ int VibratoFnum(const Opl2& chip, int fnum, int vibrato_position) {
   return (vibrato_position & 4) ? fnum - range : fnum + range;
 }
 
-// Runs one operator for one sample: output from the current phase, then the
-// phase advances.
-int RunOperator(Opl2& chip, int op, const ChannelPitch& pitch, const Lfo& lfo, int modulation) {
+// The phase generator: one operator's phase moves on by its step.
+void AdvancePhase(Opl2& chip, int op, const ChannelPitch& pitch, const Lfo& lfo) {
+  OplOperator& o = chip.operators[op];
+  const uint8_t flags = chip.registers[kTremoloVibratoRegister + SlotOffsetOf(op)];
+  const int fnum =
+      (flags & kVibBit) ? VibratoFnum(chip, pitch.fnum, lfo.vibrato_position) : pitch.fnum;
+  const uint32_t base = (static_cast<uint32_t>(fnum) << pitch.block) >> 1;
+  const uint32_t step = (flags & 0x0F) ? base * kMultiplierTimesTwo[flags & 0x0F] : (base >> 1) * 2;
+  o.phase = (o.phase + step) & ((1u << (kPhaseFractionBits + 10)) - 1);
+}
+
+// One operator's output at a 10-bit phase (modulation included).
+int OperatorOutput(Opl2& chip, int op, const ChannelPitch& pitch, const Lfo& lfo, int phase) {
   OplOperator& o = chip.operators[op];
   const int slot = SlotOffsetOf(op);
   const uint8_t flags = chip.registers[kTremoloVibratoRegister + slot];
   const uint8_t level = chip.registers[kLevelRegister + slot];
   const bool wave_select = chip.registers[kTestRegister] & kWaveSelectEnableBit;
   const int waveform = wave_select ? chip.registers[kWaveformRegister + slot] & 0x03 : 0;
-
   int attenuation = o.envelope + ((level & 0x3F) << kTotalLevelToEnvelopeShift) +
                     KeyScaleLevel(pitch, level) + ((flags & kAmBit) ? lfo.tremolo_steps : 0);
   attenuation = std::min(attenuation, kEnvelopeSilent);
-  const int sample = OperatorSample(static_cast<int>(o.phase >> kPhaseFractionBits) + modulation,
-                                    waveform, attenuation);
+  const int sample = OperatorSample(phase, waveform, attenuation);
   o.output = static_cast<int16_t>(sample);
-
-  const int fnum =
-      (flags & kVibBit) ? VibratoFnum(chip, pitch.fnum, lfo.vibrato_position) : pitch.fnum;
-  const uint32_t step =
-      ((static_cast<uint32_t>(fnum) << pitch.block) >> 1) * kMultiplierTimesTwo[flags & 0x0F];
-  o.phase = (o.phase + step) & ((1u << (kPhaseFractionBits + 10)) - 1);
   return sample;
 }
 
-int RunChannel(Opl2& chip, int channel, const Lfo& lfo, bool envelope_tick) {
+int PhaseIndex(const Opl2& chip, int op) {
+  return static_cast<int>(chip.operators[op].phase >> kPhaseFractionBits);
+}
+
+int RunPair(Opl2& chip, int channel, const ChannelPitch& pitch, const Lfo& lfo) {
   OplChannel& ch = chip.channels[channel];
-  const ChannelPitch pitch = PitchOf(chip, channel);
   const int mod = ModulatorOf(channel);
   const int car = CarrierOf(channel);
-
-  if (ch.key_on_edge) {
-    for (int op : {mod, car}) {
-      const int slot = SlotOffsetOf(op);
-      const int key_scale =
-          RateKeyScale(chip, pitch, chip.registers[kTremoloVibratoRegister + slot]);
-      StartAttack(chip, op,
-                  EffectiveRate(chip.registers[kAttackDecayRegister + slot] >> 4, key_scale));
-    }
-    ch.key_on_edge = false;
-  }
-  // A released channel keeps running: its phases go on, and so does the
-  // negative zero of its silent operators.
-  if (!ch.key_on) {
-    chip.operators[mod].envelope_stage = kRelease;
-    chip.operators[car].envelope_stage = kRelease;
-  }
-
   const uint8_t connection = chip.registers[kFeedbackRegister + channel];
   const int feedback = (connection >> 1) & 0x07;
   const int feedback_phase =
       feedback ? (ch.feedback_history[0] + ch.feedback_history[1]) >> (9 - feedback) : 0;
-  const int mod_out = RunOperator(chip, mod, pitch, lfo, feedback_phase);
+  const int mod_out = OperatorOutput(chip, mod, pitch, lfo, PhaseIndex(chip, mod) + feedback_phase);
   ch.feedback_history[0] = ch.feedback_history[1];
   ch.feedback_history[1] = static_cast<int16_t>(mod_out);
-
-  int out;
   if (connection & kAdditiveBit) {
-    out = mod_out + RunOperator(chip, car, pitch, lfo, 0);
-  } else {
-    out = RunOperator(chip, car, pitch, lfo, mod_out);
+    return mod_out + OperatorOutput(chip, car, pitch, lfo, PhaseIndex(chip, car));
   }
-  if (envelope_tick) {
-    StepEnvelope(chip, mod, pitch);
-    StepEnvelope(chip, car, pitch);
+  return OperatorOutput(chip, car, pitch, lfo, PhaseIndex(chip, car) + mod_out);
+}
+
+void PushFeedback(OplChannel& ch, int out) {
+  ch.feedback_history[0] = ch.feedback_history[1];
+  ch.feedback_history[1] = static_cast<int16_t>(out);
+}
+
+constexpr int kHiHat = 13, kSnare = 16, kTom = 14, kCymbal = 17;
+
+int RhythmChannel(Opl2& chip, int channel, const ChannelPitch& pitch, const Lfo& lfo,
+                  int cymbal_before) {
+  const int noise = chip.noise & 1;
+  const int hh = PhaseIndex(chip, kHiHat);
+  const int cy = PhaseIndex(chip, kCymbal);
+  auto bit = [](int v, int n) { return (v >> n) & 1; };
+  auto rm_of = [&](int h, int y) {
+    return (bit(h, 2) ^ bit(h, 7)) | bit(h, 3) | (bit(y, 3) ^ bit(y, 5));
+  };
+  // The hi-hat is computed before the cymbal's phase moves on.
+  const int rm = rm_of(hh, cymbal_before);
+  const int rm_cy = rm_of(hh, cy);
+  if (channel == 6) {
+    const ChannelPitch& p = pitch;
+    OplChannel& ch = chip.channels[6];
+    const int mod = ModulatorOf(6), car = CarrierOf(6);
+    const uint8_t connection = chip.registers[kFeedbackRegister + 6];
+    const int feedback = (connection >> 1) & 0x07;
+    const int feedback_phase =
+        feedback ? (ch.feedback_history[0] + ch.feedback_history[1]) >> (9 - feedback) : 0;
+    const int mod_out = OperatorOutput(chip, mod, p, lfo, PhaseIndex(chip, mod) + feedback_phase);
+    ch.feedback_history[0] = ch.feedback_history[1];
+    ch.feedback_history[1] = static_cast<int16_t>(mod_out);
+    const int car_out = OperatorOutput(
+        chip, car, p, lfo, PhaseIndex(chip, car) + ((connection & kAdditiveBit) ? 0 : mod_out));
+    return 2 * car_out;
   }
-  return out;
+  if (channel == 7) {
+    const int hh_phase = (rm << 9) | ((rm ^ noise) ? 0xD0 : 0x34);
+    const int sd_phase = (bit(hh, 8) << 9) | ((bit(hh, 8) ^ noise ^ 1) << 8);
+    const int hh_out = OperatorOutput(chip, kHiHat, pitch, lfo, hh_phase);
+    PushFeedback(chip.channels[7], hh_out);
+    return 2 * (hh_out + OperatorOutput(chip, kSnare, pitch, lfo, sd_phase));
+  }
+  const int cy_phase = (rm_cy << 9) | 0x100;
+  const int tt_out = OperatorOutput(chip, kTom, pitch, lfo, PhaseIndex(chip, kTom));
+  PushFeedback(chip.channels[8], tt_out);
+  return 2 * (tt_out + OperatorOutput(chip, kCymbal, pitch, lfo, cy_phase));
+}
+
+bool RhythmOn(const Opl2& chip) {
+  return chip.registers[kDepthRhythmRegister] & 0x20;
+}
+
+// The key of each operator: its channel's B0h bit, or in rhythm mode its drum's bit.
+bool OperatorKey(const Opl2& chip, int op) {
+  const int channel = (op / 6) * 3 + op % 3;
+  bool key = chip.channels[channel].key_on;
+  if (RhythmOn(chip)) {
+    const uint8_t bd = chip.registers[kDepthRhythmRegister];
+    switch (op) {
+      case 12:
+      case 15:
+        key |= bd & 0x10;
+        break;
+      case kSnare:
+        key |= bd & 0x08;
+        break;
+      case kTom:
+        key |= bd & 0x04;
+        break;
+      case kCymbal:
+        key |= bd & 0x02;
+        break;
+      case kHiHat:
+        key |= bd & 0x01;
+        break;
+    }
+  }
+  return key;
+}
+
+void ApplyKeys(Opl2& chip, int channel, const ChannelPitch& pitch) {
+  for (int op : {ModulatorOf(channel), CarrierOf(channel)}) {
+    OplOperator& o = chip.operators[op];
+    if (o.key_edge) {
+      const int slot = SlotOffsetOf(op);
+      const int key_scale =
+          RateKeyScale(chip, pitch, chip.registers[kTremoloVibratoRegister + slot], channel);
+      StartAttack(chip, op,
+                  EffectiveRate(chip.registers[kAttackDecayRegister + slot] >> 4, key_scale));
+      o.key_edge = false;
+    }
+    if (!o.key) o.envelope_stage = kRelease;
+  }
+}
+
+void UpdateKeys(Opl2& chip) {
+  for (int op = 0; op < kOplOperators; ++op) {
+    OplOperator& o = chip.operators[op];
+    const bool key = OperatorKey(chip, op);
+    // Latched, so a key-off and key-on between two samples still retrigger.
+    if (key && !o.key) o.key_edge = true;
+    o.key = key;
+  }
 }
 
 }  // namespace
 
 void Reset(Opl2& chip) {
   chip = Opl2{};
+  chip.noise = 0x306600;
   for (OplOperator& o : chip.operators) {
     o.envelope = kEnvelopeSilent;
     o.envelope_stage = kRelease;
@@ -382,27 +462,49 @@ void Reset(Opl2& chip) {
 }
 
 void WriteRegister(Opl2& chip, uint8_t reg, uint8_t value) {
+  for (uint8_t base : {kFnumLowRegister, kKeyBlockRegister}) {
+    if (reg >= base && reg < base + kOplChannels) {
+      chip.channels[reg - base].note_select =
+          chip.registers[kKeyboardSplitRegister] & kNoteSelectBit;
+    }
+  }
   if (reg >= kKeyBlockRegister && reg < kKeyBlockRegister + kOplChannels) {
-    OplChannel& ch = chip.channels[reg - kKeyBlockRegister];
-    const bool key_on = value & kKeyOnBit;
-    // Latched, so a key-off and key-on between two samples still retrigger.
-    if (key_on && !ch.key_on) ch.key_on_edge = true;
-    ch.key_on = key_on;
+    chip.channels[reg - kKeyBlockRegister].key_on = value & kKeyOnBit;
   }
   chip.registers[reg] = value;
+  UpdateKeys(chip);
 }
 
 void Generate(Opl2& chip, int16_t* out, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const Lfo lfo = LfoAt(chip);
-    // The envelope generator runs at half the sample rate.
-    const bool envelope_tick = chip.sample_count & 1;
-    int mix = 0;
+    ChannelPitch pitch[kOplChannels];
     for (int channel = 0; channel < kOplChannels; ++channel) {
-      mix += RunChannel(chip, channel, lfo, envelope_tick);
+      pitch[channel] = PitchOf(chip, channel);
+      ApplyKeys(chip, channel, pitch[channel]);
+    }
+    // The hi-hat takes the cymbal's phase before it moves on.
+    const int cymbal_before = PhaseIndex(chip, kCymbal);
+    for (int channel = 0; channel < kOplChannels; ++channel) {
+      AdvancePhase(chip, ModulatorOf(channel), pitch[channel], lfo);
+      AdvancePhase(chip, CarrierOf(channel), pitch[channel], lfo);
+    }
+    int mix = 0;
+    const bool rhythm = RhythmOn(chip);
+    for (int channel = 0; channel < kOplChannels; ++channel) {
+      mix += (rhythm && channel >= 6)
+                 ? RhythmChannel(chip, channel, pitch[channel], lfo, cymbal_before)
+                 : RunPair(chip, channel, pitch[channel], lfo);
+    }
+    for (int channel = 0; channel < kOplChannels; ++channel) {
+      StepEnvelope(chip, ModulatorOf(channel), channel, pitch[channel]);
+      StepEnvelope(chip, CarrierOf(channel), channel, pitch[channel]);
     }
     out[i] = static_cast<int16_t>(std::clamp(mix, -32768, 32767));
-    if (envelope_tick) ++chip.envelope_clock;
+    chip.tremolo = static_cast<uint8_t>(TremoloFor(chip));
+    // The noise generator: a 23-bit shift register.
+    if (chip.noise & 1) chip.noise ^= 0x800302;
+    chip.noise >>= 1;
     ++chip.sample_count;
   }
 }

@@ -32,12 +32,12 @@ inline void Record(void* context, uint8_t reg, uint8_t value) {
   r->writes.push_back({r->current_sample, reg, value});
 }
 
-// The writes of `seconds` of the song from its start, one replay tick every
+// The writes of `seconds` of a module from its start, one replay tick every
 // 65,536 PIT clocks.
-inline std::vector<Write> IntroSong(double seconds) {
+inline std::vector<Write> ModuleSong(const uint8_t* module, size_t size, double seconds) {
   Recording r{{}, 0};
   hsc::HscPlayer player;
-  hsc::HscStart(player, SongModule, kSongModuleSize, Record, nullptr, &r);
+  if (!hsc::HscStart(player, module, size, Record, nullptr, &r)) return {};
   const int64_t end_sample = static_cast<int64_t>(seconds * opl::kOplRateHz);
   for (int64_t tick = 1;; ++tick) {
     const int64_t at = tick * kTimerDivisor * opl::kOplRateHz / kPitClockHz;
@@ -46,6 +46,11 @@ inline std::vector<Write> IntroSong(double seconds) {
     hsc::HscTick(player);
   }
   return r.writes;
+}
+
+// The same for the intro's song.
+inline std::vector<Write> IntroSong(double seconds) {
+  return ModuleSong(SongModule, kSongModuleSize, seconds);
 }
 
 inline uint32_t SamplesOf(double seconds) {
