@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/sound/opl_timeline.h"
+#include "host/sound/sample_time.h"
 #include "music/music.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"

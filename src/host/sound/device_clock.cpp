@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/sound/sample_time.h"
+
 namespace host {
 namespace {
 
@@ -71,14 +73,6 @@ void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_befo
 
 pc::EmuTime DeviceClockLatency(const DeviceClock& clock, pc::EmuTime wanted_ps) {
   return wanted_ps - clock.behind_ps;
-}
-
-pc::EmuTime SamplesToPs(int64_t samples, int rate_hz) {
-  // Whole seconds and the rest apart: samples × 10¹² alone passes 2⁶³ after
-  // 192 s at 48 kHz.
-  const int64_t seconds = samples / rate_hz;
-  const int64_t rest = samples % rate_hz;
-  return seconds * pc::kPsPerSecond + rest * pc::kPsPerSecond / rate_hz;
 }
 
 }  // namespace host

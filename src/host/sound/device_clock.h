@@ -70,8 +70,4 @@ void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_befo
 // given the latency wanted on a device that keeps to the wall clock.
 pc::EmuTime DeviceClockLatency(const DeviceClock& clock, pc::EmuTime wanted_ps);
 
-// How long `samples` last at rate_hz, exact to the picosecond for any count
-// of samples a run can reach (no overflow in 64 bits).
-pc::EmuTime SamplesToPs(int64_t samples, int rate_hz);
-
 }  // namespace host

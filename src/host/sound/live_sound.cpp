@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/sound/sample_time.h"
+
 namespace host {
 namespace {
 
@@ -46,8 +48,7 @@ bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps)
 }
 
 int64_t ChipSampleForWrite(const LiveSound& sound, pc::EmuTime t) {
-  const __int128 at = static_cast<__int128>(t + sound.latency_ps) * opl::kOplRateHz;
-  return static_cast<int64_t>(at / pc::kPsPerSecond);
+  return SampleAtTime(t + sound.latency_ps, opl::kOplRateHz);
 }
 
 void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_t count) {

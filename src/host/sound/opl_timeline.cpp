@@ -8,10 +8,6 @@ void OplTimelineReset(OplTimeline& timeline) {
   timeline.rendered_samples = 0;
 }
 
-int64_t SampleAtTime(pc::EmuTime time, int64_t rate_hz) {
-  return time / pc::kPsPerSecond * rate_hz + time % pc::kPsPerSecond * rate_hz / pc::kPsPerSecond;
-}
-
 size_t OplTimelineRender(OplTimeline& timeline, int64_t until, int16_t* out, size_t capacity) {
   const int64_t left = until - timeline.rendered_samples;
   if (left <= 0) return 0;

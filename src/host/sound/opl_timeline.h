@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/sound/sample_time.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
 
@@ -20,9 +21,6 @@ struct OplTimeline {
 
 // The chip at power-on, nothing rendered.
 void OplTimelineReset(OplTimeline& timeline);
-
-// floor(time · rate / 1 s), without overflow for any run length.
-int64_t SampleAtTime(pc::EmuTime time, int64_t rate_hz);
 
 // Renders on from where the timeline stands towards sample `until`
 // (exclusive): at most `capacity` samples into `out`; the count rendered,

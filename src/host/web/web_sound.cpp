@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/live/live_clock.h"
+#include "host/sound/sample_time.h"
 
 namespace host {
 namespace {
@@ -115,14 +116,13 @@ void WebSoundRenderUntil(pc::EmuTime until) {
   if (!g_sound.playing) return;
   SteerLevel();
   // Every write of emulated time `until` or later falls due after `end`.
-  const __int128 end =
-      static_cast<__int128>(until + g_sound.sound->latency_ps - kChipReadAhead_ps) *
-      g_sound.rate_hz / pc::kPsPerSecond;
+  const int64_t end =
+      SampleAtTime(until + g_sound.sound->latency_ps - kChipReadAhead_ps, g_sound.rate_hz);
   g_sound.sound->buffer_wall = until;
   g_sound.ahead_ms_sum += static_cast<double>(until - LiveWallNow()) * 1e-9;
-  while (g_sound.device_samples < static_cast<int64_t>(end)) {
-    const auto count = static_cast<size_t>(std::min<int64_t>(
-        static_cast<int64_t>(end) - g_sound.device_samples, g_sound.block.size()));
+  while (g_sound.device_samples < end) {
+    const auto count =
+        static_cast<size_t>(std::min<int64_t>(end - g_sound.device_samples, g_sound.block.size()));
     LiveSoundRender(*g_sound.sound, *g_sound.queue, g_sound.block.data(), count);
     page_audio_post(g_sound.block.data(), static_cast<int>(count));
     g_sound.device_samples += static_cast<int64_t>(count);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <random>
 
+#include "host/sound/sample_time.h"
+
 namespace host {
 namespace {
 
@@ -15,24 +17,6 @@ constexpr int kBufferSamples = 480;
 constexpr pc::EmuTime kUs = pc::kPsPerSecond / 1'000'000;
 constexpr pc::EmuTime kMs = 1000 * kUs;
 constexpr int64_t kCallbacksPerHour = 3600LL * kRateHz / kBufferSamples;
-
-TEST(SamplesToPs, ExactPastTheProductsOverflow) {
-  struct Case {
-    int64_t samples;
-    int rate_hz;
-    pc::EmuTime ps;
-  };
-  const Case cases[] = {
-      {0, kRateHz, 0},
-      {1, kRateHz, 20'833'333},
-      {kRateHz, kRateHz, pc::kPsPerSecond},
-      // 192 s at 48 kHz: where samples × 10¹² no longer fits in 64 bits.
-      {192LL * kRateHz + 24'000, kRateHz, 192 * pc::kPsPerSecond + pc::kPsPerSecond / 2},
-      {24LL * 3600 * kRateHz, kRateHz, 24LL * 3600 * pc::kPsPerSecond},
-      {49'716LL * 1000 + 1, 49'716, 1000 * pc::kPsPerSecond + 20'114'248},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SamplesToPs(c.samples, c.rate_hz), c.ps) << c.samples;
-}
 
 // A device whose first callback comes `start` after the wall clock's zero,
 // whose crystal runs `ppm` parts per million fast (negative: slow) and whose

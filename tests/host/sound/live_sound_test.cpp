@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/sound/sample_time.h"
+
 namespace host {
 namespace {
 
