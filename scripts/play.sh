@@ -3,7 +3,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 # --dos: VITREOUS.EXE in DOSBox, in a window with sound, at about a
-# 486DX2-66's speed; DOSBox closes when the intro has ended.
+# 486DX2-66's speed. DOSBox's prompt then waits on the end screen's empty
+# top row (the keys pressed during the show are still pending, so nothing
+# there waits for a key): "exit" or closing the window ends it.
 if [ "${1:-}" = --dos ]; then
   "$top/scripts/dos.sh" >/dev/null
   conf="$(mktemp --suffix=.conf)"
@@ -24,8 +26,6 @@ oplmode=opl2
 mount c "$top/build-dos"
 c:
 VITREOUS
-pause
-exit
 CONF
   dosbox -conf "$conf" -noconsole
   exit
