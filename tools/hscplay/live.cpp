@@ -236,10 +236,16 @@ int PlayAloud(const Options& options, double started_s) {
   InstallLiveSignals();
   TerminalEnter();
   MeterReset(0);
+  // The song's clock starts once the device takes samples: a device that
+  // starts late (an idle sound server) would otherwise get the first
+  // second's writes all at once.
+  host::AudioOutStart();
+  if (!host::LiveClockAwait(host::AudioOutTaking, host::kSoundStartLimitSeconds))
+    std::fprintf(stderr, "hscplay: the sound device did not start within %g s\n",
+                 host::kSoundStartLimitSeconds);
   host::LiveClockStart();
   const double clock_start_s = host::MonotonicSeconds();
   const double cpu_start_s = CpuSeconds();
-  host::AudioOutStart();
 
   int status = 0;
   bool interrupted = false;

@@ -36,6 +36,9 @@ void SetLiveWaiter(LiveWaiter waiter);
 void LiveClockResync(pc::EmuTime wall);
 // The pacer (pc::SetPacer): blocks until the wall clock reaches emulated_now.
 void LiveClockHold(pc::EmuTime emulated_now);
+// How long a live run waits for its sound device to start before it goes on
+// silent. An idle sound server takes up to 2 s.
+inline constexpr double kSoundStartLimitSeconds = 3.0;
 // Before LiveClockStart: waits until ready() is true, looking every
 // millisecond, for at most limit_s seconds; a break ends the program
 // meanwhile (pc::CheckBreak). False when the limit came first.

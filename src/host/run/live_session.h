@@ -14,10 +14,6 @@
 
 namespace host {
 
-// How long the show waits for a sound device to start before it goes on
-// silent. An idle sound server takes up to 2 s.
-inline constexpr double kSoundStartLimitSeconds = 3.0;
-
 struct LiveScreen {
   // The next byte the keyboard sends; false when no key has moved. Called
   // once a retrace, so a quick tap stays visible to a program that samples
