@@ -3,6 +3,7 @@
 #include "lens/lens_scene.h"
 
 #include "lens/lens_table.h"
+#include "pc/keyboard.h"
 #include "pc/vga.h"
 #include "video/vga_hardware.h"
 #include "video/video_services.h"
@@ -38,7 +39,7 @@ void DrawLens(FrameBuffer& work_screen, uint16_t x, uint16_t y) {
 }
 
 void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen, const LensPath& path) {
-  CopyScreen(DisplayMemory(), back_screen.pixels, kFrameBytes);
+  CopyScreen(pc::DisplayMemory(), back_screen.pixels, kFrameBytes);
   int16_t lens_x = kLensStartX;
   int8_t lens_step = kLensStepX;
   uint8_t wave_index = kWaveStartIndex;
@@ -50,7 +51,7 @@ void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen, const Lens
     lens_x = static_cast<int16_t>(lens_x + lens_step);
     if (lens_x < kLeftTurn || lens_x + kLensSize > kRightTurn)
       lens_step = static_cast<int8_t>(-lens_step);
-    CopyScreen(work_screen.pixels, DisplayMemory(), kFrameBytes);
-    if (ReadScanCode() == kScanCodeEsc) return;
+    CopyScreen(work_screen.pixels, pc::DisplayMemory(), kFrameBytes);
+    if (ReadScanCode() == pc::kScanEscMake) return;
   }
 }

@@ -9,7 +9,6 @@
 
 inline constexpr uint8_t kMode13h = pc::kModeGraphics13h;
 inline constexpr uint8_t kMode03h = pc::kModeText03h;
-inline constexpr uint8_t kScanCodeEsc = 0x01;
 
 // Video BIOS service 00h. 13h: display memory cleared to colour 0; 03h: text
 // memory cleared to blanks. Both load the default palette.
@@ -22,11 +21,8 @@ uint8_t ReadDac();                   // port 3C9h
 uint8_t ReadInputStatus();           // port 3DAh; bit 3 set during the retrace
 uint8_t ReadScanCode();              // port 60h; the last byte the keyboard sent
 
-// A000:0000 and B800:0000; written through PutPixel/PutTextByte, which cost
-// what the ISA bus cost.
-inline uint8_t* DisplayMemory() {
-  return pc::DisplayMemory();
-}
+// Display memory (pc::DisplayMemory(), A000:0000) and text memory (B800:0000)
+// written through PutPixel/PutTextByte, which cost what the ISA bus cost.
 inline void PutPixel(int offset, uint8_t colour) {
   pc::WriteDisplayByte(static_cast<uint16_t>(offset), colour);
 }
