@@ -4,6 +4,7 @@
 // rate and the sound's length, and stays close to the recorder's picture.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
