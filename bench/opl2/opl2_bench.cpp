@@ -1,5 +1,6 @@
-// Samples per second: the synthesizer with all nine channels sounding, and
-// the resampler from the chip's rate to 48 kHz. Real time is 49,716 samples/s.
+// Samples per second: the synthesizer with all nine channels sounding, the
+// same in rhythm mode (six channels and the five drums, rendered sample by
+// sample), and the resampler from the chip's rate to 48 kHz. Real time is 49,716 samples/s.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,6 +51,22 @@ void BM_Opl2NineChannels(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Opl2NineChannels);
+
+void BM_Opl2RhythmMode(benchmark::State& state) {
+  opl::Opl2 chip;
+  KeyNineChannels(chip);
+  opl::WriteRegister(chip, 0xBD, 0xC0 | 0x20 | 0x1F);  // rhythm mode, every drum keyed
+  std::vector<int16_t> out(kBlockSamples);
+  for (auto _ : state) {
+    opl::Generate(chip, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBlockSamples);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(kBlockSamples) / opl::kOplRateHz,
+                         benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Opl2RhythmMode);
 
 void BM_ResampleTo48k(benchmark::State& state) {
   auto r = std::make_unique<host::Resampler>();
