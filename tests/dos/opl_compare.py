@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The OPL writes DOSBox captured (a DRO v2 file) against the emulated PC's
-(--opl-log: TICK RR VV). DOSBox leaves out writes that do not change a
+(--opl-log: TICK RR VV, and SAMPLE after them, not needed here). DOSBox leaves out writes that do not change a
 register and begins at the first key-on with a snapshot of the registers;
 the emulated writes are reduced the same way. The two must agree write for
 write from there until the music's fade (its start depends on the
@@ -41,7 +41,7 @@ def main():
     dro = dro_writes(capture)
     emulated = []
     for line in open(log):
-        tick, reg, value = line.split()
+        tick, reg, value = line.split()[:3]
         emulated.append((int(tick), int(reg, 16), int(value, 16)))
     # The capture begins at the first key-on with the registers as they
     # stand: the program's, and where it has written nothing yet, whatever

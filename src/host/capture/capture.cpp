@@ -328,9 +328,12 @@ void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
     OplTimelineWrite(g_capture.wav_chip, reg, value);
   }
   if (File(kLog)) {
-    char line[40];
-    const int n = std::snprintf(line, sizeof line, "%lld %02X %02X\n",
-                                static_cast<long long>(g_capture.tick), reg, value);
+    // TICK RR VV SAMPLE: the music's tick, the write, and the first sample
+    // at the chip's rate (as in the WAV) that it affects.
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "%lld %02X %02X %lld\n",
+                                static_cast<long long>(g_capture.tick), reg, value,
+                                static_cast<long long>(UnitsAt(time, opl::kOplRateHz)));
     Put(kLog, line, static_cast<size_t>(n));
   }
   if (File(kVgm)) {

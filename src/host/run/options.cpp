@@ -25,7 +25,7 @@ const char kUsage[] =
     "  --esc-at SECONDS    press Esc at this emulated time from the start\n"
     "  --esc-after-frames N  press Esc so that exactly N lens frames are shown\n"
     "  --record DIR        every frame as DIR/NNNNNN.png, frames.tsv, music.wav\n"
-    "  --opl-log FILE      every OPL2 register write as TICK RR VV\n"
+    "  --opl-log FILE      every OPL2 register write as TICK RR VV SAMPLE\n"
     "  --vgm FILE          the music as a VGM file\n"
     "  --dro FILE          the music as a DOSBox Raw OPL capture\n"
     "  --video FILE        the run as a video: FILE.avi lossless, FILE.mp4 H.264\n"

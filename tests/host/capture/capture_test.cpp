@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "hsc_module_builder.h"
 #include "music/music.h"
+#include "opl2/opl2.h"
 #include "pc/adlib.h"
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
@@ -127,41 +129,89 @@ class Capture : public testing::Test {
   pc::EmuTime end_time = 0;
 };
 
-TEST_F(Capture, OplLogHasOneLinePerWriteLabelledWithItsMusicTick) {
-  RecordSong(1.0);
-  std::ifstream log(options.opl_log_path);
+// One line of the register log: "TICK RR VV SAMPLE", decimal tick, two
+// upper-case hex digits each, decimal sample.
+struct LogLine {
+  int64_t tick;
+  RegWrite write;
+  int64_t sample;
+};
+
+bool IsDecimal(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos &&
+         (s == "0" || s[0] != '0');
+}
+
+std::vector<LogLine> ReadLog(const std::string& path) {
+  std::ifstream log(path);
+  std::vector<LogLine> lines;
   std::string line;
-  std::vector<RegWrite> logged;
-  std::vector<int64_t> ticks;
   while (std::getline(log, line)) {
-    // "TICK RR VV": decimal tick, two upper-case hex digits each.
-    size_t space = line.find(' ');
-    ASSERT_TRUE(space != std::string::npos && space > 0 && line.size() == space + 6) << line;
-    std::string tick = line.substr(0, space);
-    ASSERT_EQ(tick.find_first_not_of("0123456789"), std::string::npos) << line;
-    ASSERT_TRUE(tick == "0" || tick[0] != '0') << line;
-    ASSERT_EQ(line[space + 3], ' ') << line;
-    std::string reg = line.substr(space + 1, 2), value = line.substr(space + 4, 2);
-    ASSERT_EQ((reg + value).find_first_not_of("0123456789ABCDEF"), std::string::npos) << line;
-    ticks.push_back(std::stoll(tick));
-    logged.push_back({static_cast<uint8_t>(std::stoi(reg, nullptr, 16)),
-                      static_cast<uint8_t>(std::stoi(value, nullptr, 16))});
+    std::istringstream fields(line);
+    std::string tick, reg, value, sample, extra;
+    fields >> tick >> reg >> value >> sample;
+    EXPECT_FALSE(fields >> extra) << line;
+    EXPECT_EQ(line, tick + " " + reg + " " + value + " " + sample) << line;
+    EXPECT_TRUE(IsDecimal(tick) && IsDecimal(sample)) << line;
+    EXPECT_TRUE(reg.size() == 2 && value.size() == 2 &&
+                (reg + value).find_first_not_of("0123456789ABCDEF") == std::string::npos)
+        << line;
+    if (testing::Test::HasFailure()) return lines;
+    lines.push_back({std::stoll(tick),
+                     {static_cast<uint8_t>(std::stoi(reg, nullptr, 16)),
+                      static_cast<uint8_t>(std::stoi(value, nullptr, 16))},
+                     std::stoll(sample)});
   }
+  EXPECT_TRUE(line.empty());
+  return lines;
+}
+
+TEST_F(Capture, OplLogHasOneLinePerWriteLabelledWithItsMusicTickAndSample) {
+  RecordSong(1.0);
+  const std::vector<LogLine> log = ReadLog(options.opl_log_path);
+  ASSERT_EQ(log.size(), seen.size());
+  std::vector<RegWrite> logged;
+  for (const LogLine& l : log) logged.push_back(l.write);
   EXPECT_EQ(logged, SeenWrites());
-  ASSERT_EQ(ticks.size(), seen.size());
   // Tick 0 is MusicPlay; tick n falls on the n-th timer tick after it.
   int64_t ticks_before_play = 0;  // MusicPlay ran 1 ms in
   for (size_t i = 0; i < seen.size(); ++i) {
-    if (ticks[i] == 0) {
+    if (log[i].tick == 0) {
       EXPECT_LT(seen[i].time, pc::TimerTickTime(1));
     } else if (i + 27 < seen.size()) {  // all but MusicStop's writes
-      EXPECT_GE(seen[i].time, pc::TimerTickTime(ticks_before_play + ticks[i]));
-      EXPECT_LT(seen[i].time, pc::TimerTickTime(ticks_before_play + ticks[i] + 1));
+      EXPECT_GE(seen[i].time, pc::TimerTickTime(ticks_before_play + log[i].tick));
+      EXPECT_LT(seen[i].time, pc::TimerTickTime(ticks_before_play + log[i].tick + 1));
     }
+    // The first sample after the write's time.
+    EXPECT_EQ(log[i].sample, UnitsAt(seen[i].time, opl::kOplRateHz)) << "line " << i + 1;
   }
-  EXPECT_EQ(line.empty(), true);
-  EXPECT_EQ(ticks.front(), 0);
-  EXPECT_EQ(logged.front(), (RegWrite{0x01, 0x20}));
+  EXPECT_EQ(log.front().tick, 0);
+  EXPECT_EQ(log.front().write, (RegWrite{0x01, 0x20}));
+}
+
+// The log alone, each write handed to a chip before its sample, gives back
+// the WAV's every sample.
+TEST_F(Capture, OplLogReplaysTheWavSampleForSample) {
+  RecordSong(1.5);
+  const std::vector<LogLine> log = ReadLog(options.opl_log_path);
+  const std::vector<uint8_t> wav = ReadBytes(options.wav_path);
+  ASSERT_GT(wav.size(), 44u);
+  const size_t samples = (wav.size() - 44) / 2;
+  std::vector<int16_t> replayed(samples);
+  opl::Opl2 chip;
+  opl::Reset(chip);
+  size_t done = 0;
+  for (const LogLine& l : log) {
+    const size_t at = std::min(static_cast<size_t>(l.sample), samples);
+    ASSERT_GE(at, done) << "the log's samples go back";
+    opl::Generate(chip, replayed.data() + done, at - done);
+    done = at;
+    opl::WriteRegister(chip, l.write.reg, l.write.value);
+  }
+  opl::Generate(chip, replayed.data() + done, samples - done);
+  for (size_t i = 0; i < samples; ++i) {
+    ASSERT_EQ(replayed[i], static_cast<int16_t>(U16(wav, 44 + 2 * i))) << "sample " << i;
+  }
 }
 
 TEST_F(Capture, WavIsMono16BitAt49716HzCoveringTheWholeRun) {
