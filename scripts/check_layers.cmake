@@ -18,12 +18,13 @@ set(uses_music hsc pc)
 set(uses_intro lzss video lens music pc)
 # The host, from its pictures and sound up to the run, the one folder of the
 # host that knows the program; the screens and the video writer on top.
-set(uses_host/picture cp437 pc)
+set(uses_host/output "")
+set(uses_host/picture host/output cp437 pc)
 set(uses_host/sound opl2 pc)
 set(uses_host/capture host/sound music hsc opl2 pc)
-set(uses_host/record host/picture cp437 pc)
-set(uses_host/live host/picture cp437 pc)
-set(uses_host/run host/live host/record host/capture host/sound host/picture
+set(uses_host/record host/picture host/output cp437 pc)
+set(uses_host/live host/picture host/output cp437 pc)
+set(uses_host/run host/live host/record host/capture host/sound host/picture host/output
     intro lzss video lens music hsc opl2 cp437 pc)
 set(uses_host/ffmpeg host/picture opl2 ${uses_host/picture})
 set(uses_host/video host/ffmpeg host/run ${uses_host/run})

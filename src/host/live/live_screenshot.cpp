@@ -1,42 +1,18 @@
 // Screenshots of the live window.
 #include "host/live/live_screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "host/live/numbered_name.h"
+#include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
 
 namespace host {
 namespace {
-
-// 0 when the file was made and written whole; otherwise the errno, the
-// file not made or removed again. *created says whether it had been made.
-int WriteNewFile(const char* name, const std::vector<uint8_t>& bytes, bool* created) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  *created = fd >= 0;
-  if (fd < 0) return errno;
-  int error = 0;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) ::unlink(name);
-  return error;
-}
 
 std::string ScreenshotName(int n) {
   return NumberedName(n, "png");
@@ -93,7 +69,7 @@ ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible) {
   for (int n = 0; n < kNumberedNames; ++n) {
     outcome.name = ScreenshotName(n);
     bool created = false;
-    const int error = WriteNewFile(outcome.name.c_str(), png, &created);
+    const int error = WriteNewFile(outcome.name.c_str(), png.data(), png.size(), &created);
     if (error == 0) {
       outcome.written = true;
       return outcome;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "cp437/cp437.h"
+#include "host/output/output_file.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -53,17 +54,6 @@ bool IsPlainBlank(uint8_t ch, uint8_t attribute) {
   return shows_nothing && (attribute & kAttributeBackgroundMask) == 0;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string FormatTextRows(const uint8_t* text, int first_row, int last_row) {
@@ -91,7 +81,8 @@ std::string FormatTextRows(const uint8_t* text, int first_row, int last_row) {
 bool LeaveEndScreenInTerminal(const uint8_t* text) {
   const int fd = ::open(kDevTty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, FormatTextRows(text, kEndScreenFirstRow, kEndScreenLastRow));
+  const std::string rows = FormatTextRows(text, kEndScreenFirstRow, kEndScreenLastRow);
+  const bool written = WriteAll(fd, rows.data(), rows.size()) == 0;
   ::close(fd);
   return written;
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
 
@@ -60,31 +61,6 @@ void StopRecording(const std::string& path, const char* why, bool tell_owner) {
                why);
   g_recorder.stopped = true;
   if (tell_owner && g_recorder.on_failure) g_recorder.on_failure();
-}
-
-// 0 when every byte went out, otherwise the errno.
-int WriteAll(int fd, const void* data, size_t size) {
-  const uint8_t* at = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// Creates path, which must not exist, holding exactly the bytes: 0, or the
-// errno with nothing left under path.
-int WriteNewFile(const std::string& path, const void* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = WriteAll(fd, data, size);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error) ::unlink(path.c_str());
-  return error;
 }
 
 // A line written only in part is cut off again, so the index always ends
@@ -191,7 +167,7 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
   g_recorder.dir = path;
   g_recorder.next_frame = 0;
   const std::string index_path = IndexPath();
-  const int index = ::open(index_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int index = CreateNewFile(index_path.c_str());
   if (index < 0) {
     std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", index_path.c_str(),
                  std::strerror(errno));
@@ -216,14 +192,14 @@ void RecorderAddFrame(const pc::FrameView& frame) {
     StopRecording(png_path, "the PNG encoder failed", true);
     return;
   }
-  if (int error = WriteNewFile(png_path, g_recorder.png.data(), g_recorder.png.size())) {
+  if (int error = WriteNewFile(png_path.c_str(), g_recorder.png.data(), g_recorder.png.size())) {
     StopRecording(png_path, std::strerror(error), true);
     return;
   }
   const bool text_mode = frame.mode != pc::kModeGraphics13h;
   const std::string vram_path = text_mode ? FramePath(n, "vram") : std::string();
   if (text_mode) {
-    if (int error = WriteNewFile(vram_path, frame.text, pc::kTextBytes)) {
+    if (int error = WriteNewFile(vram_path.c_str(), frame.text, pc::kTextBytes)) {
       ::unlink(png_path.c_str());
       StopRecording(vram_path, std::strerror(error), true);
       return;

@@ -10,18 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "host/output/output_file.h"
+
 namespace host {
 namespace {
-
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // standard error gone: nothing to say it on
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-}
 
 std::string ReadFromStart(int fd) {
   std::string text;
@@ -65,6 +57,7 @@ void ReleaseStderr(HeldStderr& held, const char* dropped_prefix) {
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
+    // Standard error gone: there is nothing to say so on.
     if (text.compare(at, prefix_length, dropped_prefix) != 0)
       WriteAll(STDERR_FILENO, text.data() + at, end - at);
     at = end;
