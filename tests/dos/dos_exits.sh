@@ -3,13 +3,15 @@
 # 0 after Esc with no scratch file left; exit code 255 on Ctrl+C and on
 # Ctrl+Break; run-time error 005 with a file of the user's under a scratch
 # name, left untouched; a full disk's run-time error with nothing of the
-# user's lost.
+# user's lost; after each, the interrupt vectors as they were before it
+# (VECTORS.EXE beside VITREOUS.EXE lists them).
 #   dos_exits.sh VITREOUS.EXE
 # Exit code 77 (skipped) where DOSBox or the X tools are missing.
 set -uo pipefail
 vitreous="$(realpath "$1")"
+vectors="$(dirname "$vitreous")/VECTORS.EXE"
 here="$(dirname "$(realpath "$0")")"
-export here vitreous
+export here vitreous vectors
 source "$here/dosbox_session.sh"
 need_tools dosbox xvfb-run xdotool python3
 [ -f "$vitreous" ] || { echo "skipped: no $vitreous (scripts/deps.sh dos)"; exit 77; }
@@ -30,9 +32,11 @@ run_case() {
   shift
   rm -rf c && mkdir c
   cp "$vitreous" c/VITREOUS.EXE
+  cp "$vectors" c/VECTORS.EXE
   write_rc_bat c
   prepare_case
-  write_conf dos.conf "$PWD" "mount c $PWD/c" "$@" 'C:\VITREOUS > C:\OUT.TXT' 'CALL C:\RC.BAT'
+  write_conf dos.conf "$PWD" "mount c $PWD/c" "$@" 'C:\VECTORS > C:\BEFORE.TXT' \
+    'C:\VITREOUS > C:\OUT.TXT' 'CALL C:\RC.BAT' 'C:\VECTORS > C:\AFTER.TXT'
   start_dosbox dos.conf
 }
 prepare_case() { :; }
@@ -43,9 +47,15 @@ expect_code() {
   local code
   code="$(tr -d '\r\n' <c/RC.TXT 2>/dev/null)"
   [ "$code" = "$1" ] || fail "exit code $code, not $1"
+  # A vector left pointing into the program's freed memory brings DOS down.
+  [ -s c/BEFORE.TXT ] && cmp -s c/BEFORE.TXT c/AFTER.TXT ||
+    fail "interrupt vectors before: $(tr '\r\n' '  ' <c/BEFORE.TXT), after: $(tr '\r\n' '  ' <c/AFTER.TXT)"
 }
 # The files in C: beside the ones the case put there.
-left_in_c() { ls c | grep -v -x -e VITREOUS.EXE -e RC.BAT -e RC.TXT -e OUT.TXT -e DISK.IMG | tr '\n' ' '; }
+left_in_c() {
+  ls c | grep -v -x -e VITREOUS.EXE -e VECTORS.EXE -e RC.BAT -e RC.TXT -e OUT.TXT -e DISK.IMG \
+    -e BEFORE.TXT -e AFTER.TXT | tr '\n' ' '
+}
 
 # Esc, held until the program has ended: the whole show.
 run_case "Esc" "c:" || exit 1
