@@ -54,6 +54,18 @@ _start:
 4:      // Doubles rounded as doubles: precision control 53 bits, round to
         // nearest, every exception masked.
         fldcw   fpu_control
+        // A 287 has no FSIN: it tells itself apart by calling the two
+        // infinities equal (its projective closure), where a 387 does not.
+        fld1
+        fldz
+        fdivrp                          // +inf
+        fld     %st(0)
+        fchs                            // -inf
+        fcompp
+        fnstsw  %ax
+        test    $0x4000, %ax            // C3: equal
+        jnz     3b
+        fnclex                          // the division by zero's flag
         cli
         mov     %cs, %ax
         mov     %ax, %es
