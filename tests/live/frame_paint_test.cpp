@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,6 +128,40 @@ TEST(PaintFrame, EveryFrameOfASequenceIsPaintedWhole) {
       PaintFrame(painter, *frame, step.cursor, surface.picture(), surface.pitch);
       ExpectPicture(surface, painter, *frame, step.cursor, step.what);
     }
+  }
+}
+
+// A painter whose maps do not fit would read outside the frame or write
+// outside the picture: it paints nothing.
+TEST(PaintFrame, MapsThatDoNotFitPaintNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(FramePainter&)> spoil;
+    uint8_t mode;
+  };
+  const Case cases[] = {
+      {"a column past the source",
+       [](FramePainter& p) { p.graphics.columns.back() = pc::kScreenWidth; }, pc::kModeGraphics13h},
+      {"a map for another source",
+       [](FramePainter& p) { p.graphics = CentredScaleMap(640, 400, 960, 720); },
+       pc::kModeGraphics13h},
+      {"text rows of another size",
+       [](FramePainter& p) {
+         p.text = CentredScaleMap(kTextScreenWidthPixels, kTextScreenHeightPixels, 960, 900);
+       },
+       pc::kModeText03h},
+      {"an empty map", [](FramePainter& p) { p.text.rows.clear(); }, pc::kModeText03h},
+  };
+  for (const Case& c : cases) {
+    Surface surface(960, 900);
+    FramePainter painter = Painter(960, 720);
+    c.spoil(painter);
+    const PaintDamage damage =
+        PaintFrame(painter, *RandomFrame(c.mode, 7), true, surface.picture(), surface.pitch);
+    EXPECT_EQ(damage.width * damage.height, 0) << c.what;
+    EXPECT_TRUE(std::all_of(surface.pixels.begin(), surface.pixels.end(), [](uint32_t p) {
+      return p == kUntouched;
+    })) << c.what;
   }
 }
 

@@ -99,12 +99,27 @@ bool ScaleMapIsValid(const ScaleMap& map) {
   return TableFits(map.columns, map.source_width) && TableFits(map.rows, map.source_height);
 }
 
+namespace {
+
+bool PainterFits(const FramePainter& p) {
+  const bool sources = p.graphics.source_width == pc::kScreenWidth &&
+                       p.graphics.source_height == pc::kScreenHeight &&
+                       p.text.source_width == kTextScreenWidthPixels &&
+                       p.text.source_height == kTextScreenHeightPixels;
+  const bool one_size = p.graphics.columns.size() == p.text.columns.size() &&
+                        p.graphics.rows.size() == p.text.rows.size();
+  return sources && one_size && ScaleMapIsValid(p.graphics) && ScaleMapIsValid(p.text);
+}
+
+}  // namespace
+
 void ForgetPainted(FramePainter& painter) {
   painter.painted->time = kNoFrame;
 }
 
 PaintDamage PaintFrame(FramePainter& painter, const LiveFrame& frame, bool cursor_visible,
                        uint32_t* picture, int pitch_pixels) {
+  if (!PainterFits(painter)) return {};
   LiveFrame& before = *painter.painted;
   const bool same_mode = before.time != kNoFrame && before.mode == frame.mode;
   const bool same_colours = same_mode && std::memcmp(before.dac, frame.dac, pc::kDacBytes) == 0;

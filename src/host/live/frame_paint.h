@@ -51,7 +51,9 @@ void ForgetPainted(FramePainter& painter);
 
 // Brings the picture in the surface to `frame`; `picture` is the picture's
 // top-left pixel in the surface, `pitch_pixels` the surface's row length.
-// Both maps must be valid and of the same size. Says what it changed.
+// Says what it changed. Paints nothing unless both maps are valid for their
+// modes (from 320x200 and 720x400) and of one size: a map that does not fit
+// would read outside the frame or write outside the picture.
 PaintDamage PaintFrame(FramePainter& painter, const LiveFrame& frame, bool cursor_visible,
                        uint32_t* picture, int pitch_pixels);
 

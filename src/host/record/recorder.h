@@ -8,8 +8,9 @@
 //   DIR/frames.tsv   one line a frame: index, emulated ms (three decimals),
 //                    mode (13 or 3), tab-separated
 //
-// Used by the host's main: RecorderOpen before the run, RecorderAddFrame as
-// the VGA's frame sink, RecorderClose from an exit hook.
+// Used by the run's taps (src/host/run/taps.cpp): RecorderOpen in StartTaps,
+// RecorderClose in FinishTaps and from an exit hook; RecorderAddFrame is the
+// VGA's frame sink, or part of it, in the headless and the live run.
 #pragma once
 
 #include <string>
