@@ -5,6 +5,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh" dos
+cmake -DBUILD="$top/build-dos" -DTOOLCHAIN="$top/cmake/dos-i386.cmake" -P "$top/cmake/dos_fresh.cmake" >&2
 cmake -S "$top" -B "$top/build-dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/dos-i386.cmake" \
   -DCMAKE_BUILD_TYPE=Release >&2
 cmake --build "$top/build-dos" >&2
