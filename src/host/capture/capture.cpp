@@ -23,7 +23,21 @@ constexpr int64_t kVgmRateHz = 44'100;
 constexpr int64_t kMsPerSecond = 1'000;
 constexpr uint32_t kYm3812ClockHz = 3'579'545;
 
+// WAV: a RIFF file of one format chunk and one data chunk, 44 bytes ahead of
+// the samples; sizes count the bytes after their own field.
 constexpr size_t kWavHeaderBytes = 44;
+constexpr size_t kWavRiffTagField = 0x00;
+constexpr size_t kWavRiffSizeField = 0x04;
+constexpr size_t kWavWaveTagField = 0x08;  // "WAVE", then the chunk tag "fmt "
+constexpr size_t kWavFormatSizeField = 0x10;
+constexpr size_t kWavFormatField = 0x14;
+constexpr size_t kWavChannelsField = 0x16;
+constexpr size_t kWavSampleRateField = 0x18;
+constexpr size_t kWavByteRateField = 0x1C;
+constexpr size_t kWavBlockAlignField = 0x20;
+constexpr size_t kWavBitsPerSampleField = 0x22;
+constexpr size_t kWavDataTagField = 0x24;
+constexpr size_t kWavDataSizeField = 0x28;
 constexpr uint16_t kWavFormatPcm = 1;
 constexpr uint16_t kWavChannels = 1;
 constexpr uint16_t kWavBitsPerSample = 16;
@@ -172,19 +186,20 @@ pc::EmuTime CaptureNow() {
 // ---- WAV
 
 bool WriteWavHeader(uint32_t data_bytes) {
+  constexpr uint16_t kBlockBytes = kWavChannels * kWavBitsPerSample / 8;
   uint8_t h[kWavHeaderBytes] = {};
-  std::memcpy(h, "RIFF", 4);
-  PutU32(h + 4, static_cast<uint32_t>(kWavHeaderBytes - 8 + data_bytes));
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  PutU32(h + 16, kWavFormatChunkBytes);
-  PutU16(h + 20, kWavFormatPcm);
-  PutU16(h + 22, kWavChannels);
-  PutU32(h + 24, opl::kOplRateHz);
-  PutU32(h + 28, opl::kOplRateHz * kWavChannels * kWavBitsPerSample / 8);
-  PutU16(h + 32, kWavChannels * kWavBitsPerSample / 8);
-  PutU16(h + 34, kWavBitsPerSample);
-  std::memcpy(h + 36, "data", 4);
-  PutU32(h + 40, data_bytes);
+  std::memcpy(h + kWavRiffTagField, "RIFF", 4);
+  PutU32(h + kWavRiffSizeField, static_cast<uint32_t>(kWavHeaderBytes - 8 + data_bytes));
+  std::memcpy(h + kWavWaveTagField, "WAVEfmt ", 8);
+  PutU32(h + kWavFormatSizeField, kWavFormatChunkBytes);
+  PutU16(h + kWavFormatField, kWavFormatPcm);
+  PutU16(h + kWavChannelsField, kWavChannels);
+  PutU32(h + kWavSampleRateField, opl::kOplRateHz);
+  PutU32(h + kWavByteRateField, opl::kOplRateHz * kBlockBytes);
+  PutU16(h + kWavBlockAlignField, kBlockBytes);
+  PutU16(h + kWavBitsPerSampleField, kWavBitsPerSample);
+  std::memcpy(h + kWavDataTagField, "data", 4);
+  PutU32(h + kWavDataSizeField, data_bytes);
   errno = 0;
   if (std::fseek(File(kWav), 0, SEEK_SET) != 0) {
     LoseOutput(kWav, Cause(errno));
