@@ -16,7 +16,7 @@ fuzz=(clang libclang-rt-dev)
 dos=(g++-multilib cmake ninja-build dosbox)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox adplay
+  xvfb xauth sox adplay clang-format
   xdotool imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev

@@ -3,10 +3,22 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
-cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every C++ file as clang-format writes it.
+"$top/scripts/check_format.sh"
+# The build fails on any warning.
+cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_WERROR=ON
 cmake --build "$top/build-test"
 cd "$top/build-test"
 ctest --output-on-failure -j"$(nproc)"
+# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
+# (not the whole-program scripts: DOSBox, the installed package, the window);
+# the first report fails the run.
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON \
+  -DINTRO_BENCH=OFF
+cmake --build "$top/build-asan"
+cd "$top/build-asan"
+UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+  ctest -E '^(dos|install|live|movie_live)_' --output-on-failure -j"$(nproc)"
 # The web page, and its tests in Debian's chromium.
 "$top/scripts/web.sh"
 "$top/tests/web/run.sh"
