@@ -56,10 +56,10 @@ void BM_MusicOneEmulatedSecond(benchmark::State& state) {
   std::vector<uint8_t> module = BusiestModule();
   pc::ResetMachine();
   pc::DetachHost();
-  MusicInit();
-  MusicPlay(module.data(), module.size());
+  music::MusicInit();
+  music::MusicPlay(module.data(), module.size());
   for (auto _ : state) pc::AdvanceTo(pc::Now() + pc::kPsPerSecond);
-  MusicStop();
+  music::MusicStop();
 }
 BENCHMARK(BM_MusicOneEmulatedSecond);
 

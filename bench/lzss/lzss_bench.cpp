@@ -23,7 +23,7 @@ MemoryStreams g_streams;
 
 void ReadFromMemory(void*, uint8_t* buffer, uint16_t* count) {
   const size_t left = g_streams.packed.size() - g_streams.packed_at;
-  const size_t n = left < kLzssBlockBytes ? left : kLzssBlockBytes;
+  const size_t n = left < lzss::kLzssBlockBytes ? left : lzss::kLzssBlockBytes;
   std::memcpy(buffer, g_streams.packed.data() + g_streams.packed_at, n);
   g_streams.packed_at += n;
   *count = static_cast<uint16_t>(n);
@@ -38,14 +38,14 @@ void CountWritten(void*, const uint8_t* buffer, uint16_t count, uint16_t* writte
 void BM_DecodeTitlePicture(benchmark::State& state) {
   const std::vector<uint8_t> picture = lzss_test::PictureLike(60, 32, 15, 1);
   g_streams.packed = lzss_tool::PackExact(picture, kTitlePackedBytes);
-  LzssInit(lzss_test::kAnySegment);
+  lzss::LzssInit(lzss_test::kAnySegment);
   for (auto _ : state) {
     g_streams.packed_at = 0;
     g_streams.unpacked = 0;
-    LzssDecode(ReadFromMemory, CountWritten, nullptr);
+    lzss::LzssDecode(ReadFromMemory, CountWritten, nullptr);
     if (g_streams.unpacked != kTitleBytes) state.SkipWithError("wrong output size");
   }
-  LzssDone();
+  lzss::LzssDone();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTitleBytes));
 }
 BENCHMARK(BM_DecodeTitlePicture);

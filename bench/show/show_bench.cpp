@@ -22,13 +22,13 @@
 namespace {
 
 void BM_LensFrame(benchmark::State& state) {
-  BuildLensTable();
+  lens::BuildLensTable();
   pc::SetPace(pc::Pace::kFrame);
   pc::ResetMachine();
   pc::SetVideoModeBios(pc::kModeGraphics13h);
-  auto back = std::make_unique<FrameBuffer>(), work = std::make_unique<FrameBuffer>();
+  auto back = std::make_unique<video::FrameBuffer>(), work = std::make_unique<video::FrameBuffer>();
   pc::KeyboardEscAtSample(1);  // Esc stays down: one frame a call
-  for (auto _ : state) RunLensScene(*back, *work, WaveTable);
+  for (auto _ : state) lens::RunLensScene(*back, *work, intro::WaveTable);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LensFrame);
@@ -48,9 +48,9 @@ void BM_WholeShow(benchmark::State& state) {
   for (auto _ : state) {
     pc::SetPace(pace);
     pc::ResetMachine();
-    ResetIntro();
+    intro::ResetIntro();
     pc::KeyboardEscAtSample(300);
-    IntroMain();
+    intro::IntroMain();
     emulated_s = static_cast<double>(pc::Now()) / pc::kPsPerSecond;
   }
   ::dup2(saved, STDOUT_FILENO);

@@ -72,7 +72,7 @@ extern "C" [[noreturn]] void DosMain() {
   dos::PressEscAtSample(LensFramesFromCommandLine());
 #endif
   dos::TakeVectors();
-  IntroMain();
+  intro::IntroMain();
 #ifdef VITREOUS_TEST_SEAM
   WriteTestFile("TEXTMEM.BIN", pc::TextMemory(), pc::kTextBytes);
   WriteTickFigures();

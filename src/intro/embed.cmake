@@ -5,4 +5,4 @@
 file(READ ${INPUT} hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "\\1\n" body "${body}")
-file(WRITE ${OUTPUT} "// Generated from ${INPUT}; do not edit.\n#include \"intro/resources.h\"\nextern const uint8_t ${SYMBOL}[] = {\n${body}\n};\n")
+file(WRITE ${OUTPUT} "// Generated from ${INPUT}; do not edit.\n#include \"intro/resources.h\"\nnamespace intro {\nextern const uint8_t ${SYMBOL}[] = {\n${body}\n};\n}  // namespace intro\n")

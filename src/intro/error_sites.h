@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+namespace intro {
+
 enum class IntroStep : uint16_t {
   kStartLine = 0x0002,
   kAllocateScreens = 0x0004,
@@ -41,3 +43,5 @@ enum class FileOperation : uint8_t {
   kErase = 0x06,
   kForeignFile = 0x08,
 };
+
+}  // namespace intro

@@ -15,6 +15,8 @@
 #include "pc/dos_files.h"
 #include "pc/machine.h"
 
+namespace intro {
+
 namespace {
 
 constexpr uint16_t kAllocationFailed = 203;
@@ -28,11 +30,11 @@ uint8_t FileNumber(const char* name) {
   return file ? file->number : 0;
 }
 
-FrameBuffer* AllocateScreen(uint16_t which) {
-  void* block = pc::HeapAllocate(sizeof(FrameBuffer));
+video::FrameBuffer* AllocateScreen(uint16_t which) {
+  void* block = pc::HeapAllocate(sizeof(video::FrameBuffer));
   if (!block)
     pc::RunError(kAllocationFailed, static_cast<uint16_t>(IntroStep::kAllocateScreens), which);
-  return static_cast<FrameBuffer*>(block);
+  return static_cast<video::FrameBuffer*>(block);
 }
 
 // Steps 7 and 8: one packed scratch file into its picture file.
@@ -43,8 +45,8 @@ void Unpack(IntroStep step, ScratchId packed, ScratchId picture, bool then_done)
   if (error) IntroFail(error, u.packed_name, FileOperation::kOpen);
   error = pc::DosCreate(u.picture_name, &u.picture_file);
   if (error) IntroFail(error, u.picture_name, FileOperation::kCreate);
-  LzssDecode(ReadPackedBlock, WritePictureBlock, &u);
-  if (then_done) LzssDone();
+  lzss::LzssDecode(ReadPackedBlock, WritePictureBlock, &u);
+  if (then_done) lzss::LzssDone();
   CloseFile(u.picture_name, u.picture_file);
   CloseFile(u.packed_name, u.packed_file);
   EraseFile(u.packed_name);
@@ -80,7 +82,7 @@ void EraseScratchFilesHeld() {
 void IntroMain() {
   IntroState& s = g_intro;
   // 1. Module start-up.
-  MusicInit();
+  music::MusicInit();
 
   // 2. The start line.
   s.step = IntroStep::kStartLine;
@@ -89,7 +91,7 @@ void IntroMain() {
                  static_cast<uint16_t>(FileOperation::kWrite));
 
   // 3. The lens table; 4. the two screens.
-  BuildLensTable();
+  lens::BuildLensTable();
   s.step = IntroStep::kAllocateScreens;
   s.work_screen = AllocateScreen(1);
   s.back_screen = AllocateScreen(2);
@@ -105,12 +107,12 @@ void IntroMain() {
 
   // 6.-8. Unpacking; the decoder's buffers live across both decodes.
   s.step = IntroStep::kDecoderBuffers;
-  LzssInit(static_cast<uint16_t>(s.step));
+  lzss::LzssInit(static_cast<uint16_t>(s.step));
   Unpack(IntroStep::kUnpackTitle, ScratchId::kTitlePacked, ScratchId::kTitlePicture, false);
   Unpack(IntroStep::kUnpackStrip, ScratchId::kStrip1Packed, ScratchId::kStrip1Picture, true);
 
   // 9. The music starts while the start line is still on screen.
-  MusicPlay(SongModule, kSongModuleSize);
+  music::MusicPlay(SongModule, kSongModuleSize);
 
   // 10. The show.
   s.step = IntroStep::kShow;
@@ -125,5 +127,7 @@ void IntroMain() {
 
   // 12. The end screen; 13. the music stops, cutting its fade short.
   RunEndScreenSlide();
-  MusicStop();
+  music::MusicStop();
 }
+
+}  // namespace intro

@@ -1,6 +1,8 @@
 // The program's entry and its fixed running order.
 #pragma once
 
+namespace intro {
+
 // Runs the whole program: start line, lens table, screens, scratch files,
 // unpacking, music, the show, erasing, the end screen, the music's stop.
 // Returns normally after a full run (exit code 0); every failure ends the
@@ -14,3 +16,5 @@ void IntroMain();
 // names have been checked free (a file under one of them may be the user's)
 // and nothing after the program's own erasing.
 void EraseScratchFilesHeld();
+
+}  // namespace intro

@@ -6,17 +6,19 @@
 #include "intro/error_sites.h"
 #include "video/screen_types.h"
 
+namespace intro {
+
 struct TitlePosition {
   int16_t x;
   int16_t y;
 };
 
 struct IntroState {
-  FrameBuffer* work_screen;
-  FrameBuffer* back_screen;
-  TitleColumnImage title_image;
-  StripColumnImage strip_image;
-  Palette palette;
+  video::FrameBuffer* work_screen;
+  video::FrameBuffer* back_screen;
+  video::TitleColumnImage title_image;
+  video::StripColumnImage strip_image;
+  video::Palette palette;
   TitlePosition saved_title_pos;
   IntroStep step;  // where a run-time error happens, for its location
   uint8_t scene;
@@ -32,3 +34,5 @@ void ResetIntro();
 
 // Ends the program with the run-time error at the current step.
 [[noreturn]] void IntroFail(uint16_t error, const char* file_name, FileOperation operation);
+
+}  // namespace intro

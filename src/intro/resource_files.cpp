@@ -5,6 +5,8 @@
 #include "intro/intro_state.h"
 #include "lzss/lzss.h"
 
+namespace intro {
+
 namespace {
 
 constexpr uint16_t kPaletteTooShort = 100;
@@ -37,7 +39,7 @@ void LoadPicture(const char* name, uint8_t* image, uint16_t size) {
   CloseFile(name, handle);
 }
 
-void LoadPalette(const char* name, Palette& palette) {
+void LoadPalette(const char* name, video::Palette& palette) {
   pc::DosHandle handle;
   Check(pc::DosOpenRead(name, &handle), name, FileOperation::kOpen);
   uint16_t got = 0;
@@ -53,7 +55,7 @@ void EraseFile(const char* name) {
 
 void ReadPackedBlock(void* unpacking, uint8_t* buffer, uint16_t* count) {
   const Unpacking& u = *static_cast<const Unpacking*>(unpacking);
-  Check(pc::DosRead(u.packed_file, buffer, kLzssBlockBytes, count), u.packed_name,
+  Check(pc::DosRead(u.packed_file, buffer, lzss::kLzssBlockBytes, count), u.packed_name,
         FileOperation::kRead);
 }
 
@@ -62,3 +64,5 @@ void WritePictureBlock(void* unpacking, const uint8_t* buffer, uint16_t count, u
   Check(pc::DosWrite(u.picture_file, buffer, count, written), u.picture_name,
         FileOperation::kWrite);
 }
+
+}  // namespace intro

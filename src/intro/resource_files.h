@@ -8,13 +8,15 @@
 #include "pc/dos_files.h"
 #include "video/screen_types.h"
 
+namespace intro {
+
 // Every failure ends the program with a run-time error.
 void WriteResource(const char* name, const uint8_t* data, uint16_t size);
 // Reads at most size bytes into image in one read; a shorter file replaces
 // only the front of the image.
 void LoadPicture(const char* name, uint8_t* image, uint16_t size);
 // Reads exactly 768 bytes; fewer is run-time error 100.
-void LoadPalette(const char* name, Palette& palette);
+void LoadPalette(const char* name, video::Palette& palette);
 void EraseFile(const char* name);
 // Closes an open scratch file (checked).
 void CloseFile(const char* name, pc::DosHandle handle);
@@ -30,3 +32,5 @@ struct Unpacking {
 // The decoder's operations; the context is the Unpacking.
 void ReadPackedBlock(void* unpacking, uint8_t* buffer, uint16_t* count);
 void WritePictureBlock(void* unpacking, const uint8_t* buffer, uint16_t count, uint16_t* written);
+
+}  // namespace intro

@@ -10,6 +10,8 @@
 #include "lens/lens_scene.h"
 #include "video/screen_types.h"
 
+namespace intro {
+
 inline constexpr uint16_t kTitlePackedSize = 5'155;   // "TITLE.LZS"
 inline constexpr uint16_t kPaletteSize = 768;         // "DORL.PAL"
 inline constexpr uint16_t kStrip1PackedSize = 1'058;  // "LINE2.LZS"
@@ -19,11 +21,11 @@ inline constexpr size_t kSongModuleSize = 20'019;
 inline constexpr size_t kEndScreenSize = 3'860;
 inline constexpr size_t kWaveTableSize = 256;
 
-static_assert(kPaletteSize == sizeof(Palette));
-static_assert(kStripPictureSize == sizeof(StripColumnImage));
-static_assert(kTitlePictureSize == sizeof(TitleColumnImage));
-static_assert(kEndScreenSize == sizeof(TextScreenImage));
-static_assert(kWaveTableSize == sizeof(LensPath));
+static_assert(kPaletteSize == sizeof(video::Palette));
+static_assert(kStripPictureSize == sizeof(video::StripColumnImage));
+static_assert(kTitlePictureSize == sizeof(video::TitleColumnImage));
+static_assert(kEndScreenSize == sizeof(video::TextScreenImage));
+static_assert(kWaveTableSize == sizeof(lens::LensPath));
 
 extern const uint8_t kTitlePacked[kTitlePackedSize];
 extern const uint8_t kPaletteData[kPaletteSize];
@@ -33,3 +35,5 @@ extern const uint8_t kStrip3Picture[kStripPictureSize];
 extern const uint8_t SongModule[kSongModuleSize];
 extern const uint8_t kEndScreen[kEndScreenSize];
 extern const uint8_t WaveTable[kWaveTableSize];
+
+}  // namespace intro

@@ -3,6 +3,8 @@
 
 #include "intro/resources.h"
 
+namespace intro {
+
 namespace {
 
 constexpr ScratchFile kFiles[kScratchFileCount] = {
@@ -43,3 +45,5 @@ const ScratchFile* FindScratchFile(const char* name) {
     if (SameName(name, file.name)) return &file;
   return nullptr;
 }
+
+}  // namespace intro

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace intro {
+
 enum class ScratchId : uint8_t {
   kTitlePacked,    // "TITLE.LZS" -> "title.lzs"
   kPalette,        // "DORL.PAL"  -> "dorl.pal"
@@ -39,3 +41,5 @@ const ScratchFile* ScratchFiles();
 
 // The scratch file of a name (any case); nullptr for any other name.
 const ScratchFile* FindScratchFile(const char* name);
+
+}  // namespace intro

@@ -11,6 +11,8 @@
 #include "pc/dos_files.h"
 #include "pc/machine.h"
 
+namespace intro {
+
 namespace {
 
 // A line for standard error: the longest names seven scratch files, or
@@ -81,7 +83,7 @@ struct MemoryUnpack {
 void ReadFromMemory(void* context, uint8_t* buffer, uint16_t* count) {
   MemoryUnpack& u = *static_cast<MemoryUnpack*>(context);
   const size_t left = u.packed_size - u.packed_at;
-  const size_t n = left < kLzssBlockBytes ? left : kLzssBlockBytes;
+  const size_t n = left < lzss::kLzssBlockBytes ? left : lzss::kLzssBlockBytes;
   std::memcpy(buffer, u.packed + u.packed_at, n);
   u.packed_at += n;
   *count = static_cast<uint16_t>(n);
@@ -101,9 +103,9 @@ bool HoldsExactly(pc::DosHandle handle, const ScratchFile& file) {
     CompareNext(c, file.bytes, file.size);
   } else {
     MemoryUnpack u{file.bytes, file.size, 0, &c};
-    LzssInit(static_cast<uint16_t>(IntroStep::kDecoderBuffers));
-    LzssDecode(ReadFromMemory, CompareBlock, &u);
-    LzssDone();
+    lzss::LzssInit(static_cast<uint16_t>(IntroStep::kDecoderBuffers));
+    lzss::LzssDecode(ReadFromMemory, CompareBlock, &u);
+    lzss::LzssDone();
   }
   CompareEnd(c);
   return c.same;
@@ -181,3 +183,5 @@ void CheckScratchNamesFree() {
     Say(line);
   }
 }
+
+}  // namespace intro

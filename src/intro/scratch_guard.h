@@ -1,6 +1,8 @@
 // Keeps the program's scratch files from ever replacing a file of the user's.
 #pragma once
 
+namespace intro {
+
 // Before anything is written: a file under any of the seven scratch names
 // that is not byte for byte what the program would put there (a leftover of
 // an earlier run is) ends the program with run-time error 5, and a hint on
@@ -9,3 +11,5 @@
 // dorl.pal). Leftovers that are taken over are named in one line on
 // standard error.
 void CheckScratchNamesFree();
+
+}  // namespace intro

@@ -13,6 +13,8 @@
 #include "video/vga_hardware.h"
 #include "video/video_services.h"
 
+namespace intro {
+
 namespace {
 
 enum class Picture : uint8_t { kTitle, kStrip };
@@ -55,14 +57,14 @@ void RunScene(const SceneMove& move) {
   IntroState& s = Intro();
   s.scene = move.scene;
   if (move.strip_to_load)
-    LoadPicture(move.strip_to_load, s.strip_image.bytes, sizeof(StripColumnImage));
+    LoadPicture(move.strip_to_load, s.strip_image.bytes, sizeof(video::StripColumnImage));
   for (int k = 0; k < move.frames; ++k) {
     const auto x = static_cast<int16_t>(move.x + move.dx * k);
     const auto y = static_cast<int16_t>(move.y + move.dy * k);
     if (move.picture == Picture::kTitle)
-      DrawTitle(s.title_image, x, y);
+      video::DrawTitle(s.title_image, x, y);
     else
-      DrawStrip(s.strip_image, x, y);
+      video::DrawStrip(s.strip_image, x, y);
   }
 }
 
@@ -70,34 +72,37 @@ void RunScene(const SceneMove& move) {
 
 void RunShow() {
   IntroState& s = Intro();
-  SetVideoMode(kMode13h);
-  LoadPicture("title.pix", s.title_image.bytes, sizeof(TitleColumnImage));
+  video::SetVideoMode(video::kMode13h);
+  LoadPicture("title.pix", s.title_image.bytes, sizeof(video::TitleColumnImage));
   LoadPalette("dorl.pal", s.palette);
-  SetPaletteByEntry(s.palette);
+  video::SetPaletteByEntry(s.palette);
 
   for (const SceneMove& move : kTitleFlyIn) RunScene(move);
   s.saved_title_pos = kTitleRestingPosition;
   for (const SceneMove& move : kStripsSlideIn) RunScene(move);
 
   s.scene = kLensScene;
-  RunLensScene(*s.back_screen, *s.work_screen, WaveTable);
+  lens::RunLensScene(*s.back_screen, *s.work_screen, WaveTable);
 
   for (const SceneMove& move : kScenesAfterTheLens) RunScene(move);
   s.scene = kTitleSlideDownScene;
   for (int k = 0; k < kTitleSlideDownFrames; ++k)
-    DrawTitle(s.title_image, s.saved_title_pos.x,
-              static_cast<int16_t>(s.saved_title_pos.y + kTitleSlideDownStep * k));
+    video::DrawTitle(s.title_image, s.saved_title_pos.x,
+                     static_cast<int16_t>(s.saved_title_pos.y + kTitleSlideDownStep * k));
 
-  MusicFade();
-  FadeToWhite();
-  FadeToBlack();
-  SetVideoMode(kMode03h);
+  music::MusicFade();
+  video::FadeToWhite();
+  video::FadeToBlack();
+  video::SetVideoMode(video::kMode03h);
 }
 
 void RunEndScreenSlide() {
   constexpr int kFrames = 26;
   for (int k = 0; k < kFrames; ++k) {
-    WaitRetrace();
-    SlideTextScreen(kEndScreen, static_cast<int16_t>(75 - 3 * k), static_cast<int16_t>(26 - k));
+    video::WaitRetrace();
+    video::SlideTextScreen(kEndScreen, static_cast<int16_t>(75 - 3 * k),
+                           static_cast<int16_t>(26 - k));
   }
 }
+
+}  // namespace intro

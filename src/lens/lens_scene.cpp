@@ -8,9 +8,11 @@
 #include "video/vga_hardware.h"
 #include "video/video_services.h"
 
+namespace lens {
+
 namespace {
 
-constexpr uint16_t kFrameBytes = sizeof(FrameBuffer);
+constexpr uint16_t kFrameBytes = sizeof(video::FrameBuffer);
 constexpr int16_t kLensStartX = 30;
 constexpr uint8_t kWaveStartIndex = 128;
 constexpr int8_t kLensStepX = 2;
@@ -21,7 +23,7 @@ constexpr int kRightTurn = 295;  // LensX + 60 above this turns it round
 
 }  // namespace
 
-void DrawLens(FrameBuffer& work_screen, uint16_t x, uint16_t y) {
+void DrawLens(video::FrameBuffer& work_screen, uint16_t x, uint16_t y) {
   const LensTable& table = GetLensTable();
   uint8_t* pixels = work_screen.pixels;
   for (int a = 0; a < kLensSize; ++a) {
@@ -32,26 +34,31 @@ void DrawLens(FrameBuffer& work_screen, uint16_t x, uint16_t y) {
       // The source lies t right and t up; the left-to-right pass reaches it
       // only later, so every source pixel is still the picture's own.
       const int tx = x + a, ty = y + b, sx = tx + t, sy = ty - t;
-      if (tx >= kScreenColumns || ty >= kScreenRows || sx >= kScreenColumns || sy < 0) continue;
-      pixels[ty * kScreenColumns + tx] = pixels[sy * kScreenColumns + sx];
+      if (tx >= video::kScreenColumns || ty >= video::kScreenRows || sx >= video::kScreenColumns ||
+          sy < 0)
+        continue;
+      pixels[ty * video::kScreenColumns + tx] = pixels[sy * video::kScreenColumns + sx];
     }
   }
 }
 
-void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen, const LensPath& path) {
-  CopyScreen(pc::DisplayMemory(), back_screen.pixels, kFrameBytes);
+void RunLensScene(video::FrameBuffer& back_screen, video::FrameBuffer& work_screen,
+                  const LensPath& path) {
+  video::CopyScreen(pc::DisplayMemory(), back_screen.pixels, kFrameBytes);
   int16_t lens_x = kLensStartX;
   int8_t lens_step = kLensStepX;
   uint8_t wave_index = kWaveStartIndex;
   for (;;) {
-    CopyScreen(back_screen.pixels, work_screen.pixels, kFrameBytes);
+    video::CopyScreen(back_screen.pixels, work_screen.pixels, kFrameBytes);
     DrawLens(work_screen, static_cast<uint16_t>(lens_x),
              static_cast<uint16_t>(path[wave_index] + kPathTop));
     wave_index = static_cast<uint8_t>(wave_index + kWaveIndexStep);
     lens_x = static_cast<int16_t>(lens_x + lens_step);
     if (lens_x < kLeftTurn || lens_x + kLensSize > kRightTurn)
       lens_step = static_cast<int8_t>(-lens_step);
-    CopyScreen(work_screen.pixels, pc::DisplayMemory(), kFrameBytes);
-    if (ReadScanCode() == pc::kScanEscMake) return;
+    video::CopyScreen(work_screen.pixels, pc::DisplayMemory(), kFrameBytes);
+    if (video::ReadScanCode() == pc::kScanEscMake) return;
   }
 }
+
+}  // namespace lens

@@ -6,9 +6,11 @@
 
 #include "video/screen_types.h"
 
+namespace lens {
+
 // Draws the lens into the work screen with its square's top-left corner at
 // (x, y): each pixel takes the pixel t columns right and t rows up.
-void DrawLens(FrameBuffer& work_screen, uint16_t x, uint16_t y);
+void DrawLens(video::FrameBuffer& work_screen, uint16_t x, uint16_t y);
 
 // The lens's vertical path: entry i is the lens's row offset at path
 // position i (0 puts the square's top at row 15).
@@ -19,4 +21,7 @@ using LensPath = uint8_t[kLensPathEntries];
 // a clean copy in back_screen, composes each frame in work_screen, moving the
 // lens along `path`, and returns when the keyboard's last byte is Esc going
 // down, its last frame on screen.
-void RunLensScene(FrameBuffer& back_screen, FrameBuffer& work_screen, const LensPath& path);
+void RunLensScene(video::FrameBuffer& back_screen, video::FrameBuffer& work_screen,
+                  const LensPath& path);
+
+}  // namespace lens

@@ -7,6 +7,8 @@
 
 #include <numbers>
 
+namespace lens {
+
 namespace {
 
 constexpr double kAngleStep = 0.035;
@@ -46,3 +48,5 @@ void BuildLensTable() {
 const LensTable& GetLensTable() {
   return g_lens_table;
 }
+
+}  // namespace lens

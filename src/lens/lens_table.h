@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace lens {
+
 inline constexpr int kLensSize = 60;
 // Cell (a, b) — column a, row b of the square — is at index 60·a + b.
 using LensTable = std::array<uint8_t, kLensSize * kLensSize>;
@@ -16,3 +18,5 @@ static_assert(sizeof(LensTable) == 3'600);
 void BuildLensTable();
 
 const LensTable& GetLensTable();
+
+}  // namespace lens

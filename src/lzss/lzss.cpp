@@ -7,6 +7,8 @@
 #include "lzss/lzss_format.h"
 #include "pc/machine.h"
 
+namespace lzss {
+
 namespace {
 
 constexpr uint16_t kBufferBytes = kLzssBlockBytes;
@@ -184,3 +186,5 @@ void LzssDone() {
   pc::HeapFree(s.input);
   s = LzssState{};
 }
+
+}  // namespace lzss

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace lzss {
+
 inline constexpr uint16_t kLzssBlockBytes = 8192;
 
 // Both operations get the context that the caller handed to LzssDecode.
@@ -48,3 +50,5 @@ void LzssDecode(LzssReadOp read, LzssWriteOp write, void* context);
 // Gives the six blocks back; the decoder is no longer ready. Does nothing
 // unless it is ready.
 void LzssDone();
+
+}  // namespace lzss

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace lzss {
+
 inline constexpr size_t kLzssRingPositions = 4096;
 inline constexpr uint16_t kLzssRingMask = kLzssRingPositions - 1;
 inline constexpr size_t kLzssMinReferenceLength = 3;
@@ -15,3 +17,5 @@ inline constexpr uint16_t kLzssInitialRingPosition = kLzssRingPositions - kLzssM
 
 static_assert(kLzssInitialRingPosition == 4078);
 static_assert(kLzssMaxReferenceLength - kLzssMinReferenceLength == kLzssLengthFieldMask);
+
+}  // namespace lzss

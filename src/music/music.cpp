@@ -6,6 +6,8 @@
 #include "pc/clock.h"
 #include "pc/port_bus.h"
 
+namespace music {
+
 namespace {
 
 struct MusicState {
@@ -79,3 +81,5 @@ void MusicSetObserver(const MusicObserver* observer) {
 const MusicObserver* MusicCurrentObserver() {
   return g_observer;
 }
+
+}  // namespace music

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace music {
+
 // The kit's own start-up: nothing playing, nothing on the timer tick.
 void MusicInit();
 // Returns at once; the song starts at the next timer tick and loops until
@@ -32,3 +34,5 @@ void MusicSetObserver(const MusicObserver* observer);
 // The observer set last (nullptr: none): for a host that drives the replay
 // core itself and tells the captures as the kit would.
 const MusicObserver* MusicCurrentObserver();
+
+}  // namespace music

@@ -6,6 +6,8 @@
 #include "pc/vga.h"
 #include "video/vga_hardware.h"
 
+namespace video {
+
 namespace {
 
 constexpr int kLastDrawnColumn = 318;  // picture column 319 is never drawn
@@ -53,3 +55,5 @@ void SlideTextScreen(const TextScreenImage& image, int16_t x, int16_t y) {
   }
   pc::FrameDrawn();
 }
+
+}  // namespace video

@@ -5,6 +5,8 @@
 #include "video/vga_hardware.h"
 #include "video/video_services.h"
 
+namespace video {
+
 namespace {
 
 constexpr int kFadeSteps = 64;
@@ -52,3 +54,5 @@ void FadeToBlack() {
     SetPalette(step);
   }
 }
+
+}  // namespace video

@@ -3,6 +3,8 @@
 
 #include "video/screen_types.h"
 
+namespace video {
+
 // Selects entry 0, then writes all 768 components in order.
 void SetPalette(const Palette& palette);
 // For each entry: selects it, then writes its three components.
@@ -12,3 +14,5 @@ void GetPalette(Palette& palette);
 // 64 retrace-paced steps from the DAC's contents to all 63 / all 0.
 void FadeToWhite();
 void FadeToBlack();
+
+}  // namespace video

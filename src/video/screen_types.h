@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace video {
+
 // 320×200 colour indices, row-major (offset y·320 + x): mode 13h's layout.
 struct FrameBuffer {
   uint8_t pixels[64'000];
@@ -39,3 +41,5 @@ inline constexpr int kTextScreenImageColumns = 80;
 inline constexpr size_t kTextScreenImageBytes = 3'860;
 using TextScreenImage = uint8_t[kTextScreenImageBytes];
 static_assert(kTextScreenImageBytes >= kTextScreenImageRows * kTextScreenImageColumns * 2);
+
+}  // namespace video

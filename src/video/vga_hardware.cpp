@@ -1,6 +1,8 @@
 // The VGA and keyboard operations on the emulated PC's ports.
 #include "video/vga_hardware.h"
 
+namespace video {
+
 void SetVideoMode(uint8_t mode) {
   pc::SetVideoModeBios(mode);
 }
@@ -22,3 +24,5 @@ uint8_t ReadInputStatus() {
 uint8_t ReadScanCode() {
   return pc::InPort(pc::kKeyboardDataPort);
 }
+
+}  // namespace video

@@ -7,6 +7,8 @@
 #include "pc/port_bus.h"
 #include "pc/vga.h"
 
+namespace video {
+
 inline constexpr uint8_t kMode13h = pc::kModeGraphics13h;
 inline constexpr uint8_t kMode03h = pc::kModeText03h;
 
@@ -29,3 +31,5 @@ inline void PutPixel(int offset, uint8_t colour) {
 inline void PutTextByte(int offset, uint8_t value) {
   pc::WriteTextByte(static_cast<uint16_t>(offset), value);
 }
+
+}  // namespace video

@@ -5,6 +5,8 @@
 #include "pc/vga.h"
 #include "video/vga_hardware.h"
 
+namespace video {
+
 void WaitRetrace() {
   while ((ReadInputStatus() & pc::kRetraceBit) == 0) {
   }
@@ -15,3 +17,5 @@ void WaitRetrace() {
 void CopyScreen(const void* source, void* destination, uint16_t count) {
   pc::CopyWords(source, destination, static_cast<uint16_t>(count / 2));
 }
+
+}  // namespace video

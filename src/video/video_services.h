@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace video {
+
 // Returns on the falling edge of the vertical retrace: during a retrace, when
 // it ends; otherwise after the rest of the frame and the whole next retrace.
 void WaitRetrace();
@@ -10,3 +12,5 @@ void WaitRetrace();
 // Copies count ÷ 2 16-bit words from source to destination, lowest address
 // first; with an odd count the last byte is not copied.
 void CopyScreen(const void* source, void* destination, uint16_t count);
+
+}  // namespace video

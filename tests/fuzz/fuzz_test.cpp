@@ -21,7 +21,7 @@ size_t Between(Rng& rng, size_t low, size_t high) {
 
 // A reader pattern, then a stream leaning to references or to literals.
 Bytes LzssInput(Rng& rng) {
-  Bytes input(1 + Between(rng, 0, 3 * kLzssBlockBytes));
+  Bytes input(1 + Between(rng, 0, 3 * lzss::kLzssBlockBytes));
   const uint8_t flag_mask = static_cast<uint8_t>(rng());
   for (size_t i = 0; i < input.size(); ++i)
     input[i] = static_cast<uint8_t>(rng()) & (i % 9 == 1 ? flag_mask : 0xFF);

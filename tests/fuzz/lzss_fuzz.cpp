@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kMostOutputPerInputByte = 9;  // a two-byte reference of 18
 // Counts the reader gives, in the order the input's first byte sets.
-constexpr size_t kReadCounts[] = {1, 2, 3, 7, 255, 4096, 8191, kLzssBlockBytes};
+constexpr size_t kReadCounts[] = {1, 2, 3, 7, 255, 4096, 8191, lzss::kLzssBlockBytes};
 constexpr size_t kReadCountKinds = sizeof kReadCounts / sizeof kReadCounts[0];
 
 struct Reader {
@@ -54,8 +54,9 @@ std::string Check(const Reader& r) {
   if (!r.ended) return "decode stopped before the input ended";
   if (r.write_counts.empty()) return "no write at the end";
   for (size_t i = 0; i + 1 < r.write_counts.size(); ++i)
-    if (r.write_counts[i] != kLzssBlockBytes) return "a write before the last was not a block";
-  if (r.write_counts.back() != r.output.size() % kLzssBlockBytes)
+    if (r.write_counts[i] != lzss::kLzssBlockBytes)
+      return "a write before the last was not a block";
+  if (r.write_counts.back() != r.output.size() % lzss::kLzssBlockBytes)
     return "the last write was not the rest";
   if (r.output.size() > kMostOutputPerInputByte * r.stream.size())
     return "more output than the input can stand for";
@@ -69,11 +70,11 @@ std::string Check(const Reader& r) {
 std::string LzssOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return "";
   // Ready after the first call; the blocks stay for the process's life.
-  LzssInit(lzss_test::kAnySegment);
+  lzss::LzssInit(lzss_test::kAnySegment);
   Reader reader;
   reader.pattern = data[0];
   reader.stream = std::span<const uint8_t>(data + 1, size - 1);
-  LzssDecode(Read, Write, &reader);
+  lzss::LzssDecode(Read, Write, &reader);
   return Check(reader);
 }
 

@@ -175,11 +175,11 @@ class AdplayReference : public testing::Test {
   TickFeatures Ours(const host::CaptureOptions& options) {
     pc::ResetMachine();
     pc::DetachHost();
-    MusicInit();
+    music::MusicInit();
     EXPECT_TRUE(host::StartCapture(options));
-    MusicPlay(song.data(), song.size());
+    music::MusicPlay(song.data(), song.size());
     pc::AdvanceTo(static_cast<pc::EmuTime>(kSeconds * pc::kPsPerSecond));
-    MusicStop();
+    music::MusicStop();
     host::FinishCapture();
     pc::DetachHost();
     return Features(WavSamples(options.wav_path));

@@ -31,10 +31,10 @@ class MusicOnThePc : public testing::Test {
     pc::ResetMachine();
     pc::DetachHost();
     ASSERT_TRUE(pc::AddOplListener(Record, this));
-    MusicInit();
+    music::MusicInit();
   }
   void TearDown() override {
-    MusicStop();
+    music::MusicStop();
     pc::DetachHost();
   }
   static void Record(void* self, pc::EmuTime time, uint8_t reg, uint8_t value) {
@@ -64,7 +64,7 @@ std::vector<uint8_t> BusySong() {
 TEST_F(MusicOnThePc, PlayWritesStartUpAtOnceAndTheFirstRowAtTheNextTick) {
   std::vector<uint8_t> song = BusySong();
   pc::AdvanceTo(pc::TimerTickTime(3) + 1000);
-  MusicPlay(song.data(), song.size());
+  music::MusicPlay(song.data(), song.size());
   ASSERT_EQ(writes.size(), 3u + 9 * 12);
   EXPECT_EQ(writes.front().reg, 0x01);
   EXPECT_LT(writes.back().time, pc::TimerTickTime(4));
@@ -77,17 +77,17 @@ TEST_F(MusicOnThePc, PlayWritesStartUpAtOnceAndTheFirstRowAtTheNextTick) {
 
 TEST_F(MusicOnThePc, TooShortModuleWritesNothingAndTakesNoTick) {
   std::vector<uint8_t> scrap(100, 0x55);
-  MusicPlay(scrap.data(), scrap.size());
+  music::MusicPlay(scrap.data(), scrap.size());
   AdvanceTicks(50);
   EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(MusicOnThePc, FadeTakesOneEqualAmplitudeStepATickAndTheSongRunsOn) {
   std::vector<uint8_t> song = BusySong();
-  MusicPlay(song.data(), song.size());
+  music::MusicPlay(song.data(), song.size());
   AdvanceTicks(5);
   int64_t fade_call_tick = pc::TimerTicksSinceStart();
-  MusicFade();
+  music::MusicFade();
   AdvanceTicks(63 + 20);
   std::vector<CardWrite> carrier = Writing(0x43);                    // channel 0's carrier level
   std::vector<CardWrite> faded(carrier.begin() + 1, carrier.end());  // after start-up
@@ -105,13 +105,13 @@ TEST_F(MusicOnThePc, FadeTakesOneEqualAmplitudeStepATickAndTheSongRunsOn) {
 // music fade starts and then stops the music: the song must still be heard.
 TEST_F(MusicOnThePc, StopAfterThePaletteFadesCutsTheFadeAtAboutAThird) {
   std::vector<uint8_t> song = BusySong();
-  MusicPlay(song.data(), song.size());
+  music::MusicPlay(song.data(), song.size());
   AdvanceTicks(30);
-  MusicFade();
+  music::MusicFade();
   pc::EmuTime retrace_ps = pc::RetraceStart(1) - pc::RetraceStart(0);
   pc::AdvanceTo(pc::Now() + 154 * retrace_ps);
   size_t before_stop = writes.size();
-  MusicStop();
+  music::MusicStop();
   std::vector<CardWrite> carrier(writes.begin(), writes.begin() + before_stop);
   uint8_t last_level = 0;
   for (const CardWrite& w : carrier)
@@ -123,11 +123,11 @@ TEST_F(MusicOnThePc, StopAfterThePaletteFadesCutsTheFadeAtAboutAThird) {
 
 TEST_F(MusicOnThePc, StopSilencesAtOnceAndNothingIsWrittenAfterwards) {
   std::vector<uint8_t> song = BusySong();
-  MusicPlay(song.data(), song.size());
+  music::MusicPlay(song.data(), song.size());
   AdvanceTicks(7);
   size_t before = writes.size();
   pc::EmuTime stop_time = pc::Now();
-  MusicStop();
+  music::MusicStop();
   std::vector<CardWrite> stop(writes.begin() + before, writes.end());
   ASSERT_EQ(stop.size(), 27u);
   for (int c = 0; c < 9; ++c) {
@@ -139,7 +139,7 @@ TEST_F(MusicOnThePc, StopSilencesAtOnceAndNothingIsWrittenAfterwards) {
   EXPECT_LT(stop.back().time, stop_time + 100'000'000);  // within 0.1 ms
   AdvanceTicks(200);
   EXPECT_EQ(writes.size(), before + 27);
-  MusicFade();
+  music::MusicFade();
   AdvanceTicks(10);
   EXPECT_EQ(writes.size(), before + 27);
 }

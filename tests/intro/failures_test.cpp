@@ -142,11 +142,11 @@ TEST_F(ScratchSafetyTest, AForeignFileUnderAScratchNameStopsTheRunUntouched) {
 
 // What the program itself leaves under a scratch name.
 std::string ScratchBytes(const char* name) {
-  const ScratchFile& file = *FindScratchFile(name);
+  const intro::ScratchFile& file = *intro::FindScratchFile(name);
   if (!file.unpacked) return {file.bytes, file.bytes + file.size};
-  LzssInit();
+  lzss::LzssInit();
   const std::vector<uint8_t> picture = lzss_test::Decode({file.bytes, file.size}).output;
-  LzssDone();
+  lzss::LzssDone();
   return {picture.begin(), picture.end()};
 }
 
@@ -173,7 +173,7 @@ TEST_P(CaseVariantTest, TwoEntriesOfOneScratchNameStopTheRunWithBothUntouched) {
           "\" in the current directory answer to one "
           "scratch name");
   char location[8];
-  std::snprintf(location, sizeof location, "%X08", FindScratchFile(c.leftover)->number);
+  std::snprintf(location, sizeof location, "%X08", intro::FindScratchFile(c.leftover)->number);
   EXPECT_EQ(Stdout(), std::string("decrunching/initializing..\r\nRuntime error 005 at 0005:0") +
                           location + ".\r\n");
   EXPECT_EQ(FilesLeft(), both);

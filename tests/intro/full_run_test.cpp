@@ -82,14 +82,14 @@ TEST_F(FullRunTest, LeftoversOfAnEarlierRunAreTakenAsOursAndErased) {
 }
 
 TEST_F(FullRunTest, RunsInOneProcessGiveTheirScreensBack) {
-  ResetIntro();  // an earlier test's run may still hold its screens
+  intro::ResetIntro();  // an earlier test's run may still hold its screens
   const int64_t held = pc::HeapBlocksInUse();
   for (int run = 0; run < 2; ++run) {
     PrepareMachine(pc::Pace::kFrame, 1);
     RunToTheEnd();
     EXPECT_EQ(pc::HeapBlocksInUse(), held + 2) << "the two screens, held to the end";
   }
-  ResetIntro();
+  intro::ResetIntro();
   EXPECT_EQ(pc::HeapBlocksInUse(), held);
 }
 

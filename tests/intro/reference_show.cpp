@@ -11,9 +11,9 @@
 namespace {
 
 std::vector<uint8_t> Unpack(const uint8_t* data, size_t size) {
-  LzssInit(lzss_test::kAnySegment);
+  lzss::LzssInit(lzss_test::kAnySegment);
   std::vector<uint8_t> picture = lzss_test::Decode({data, size}).output;
-  LzssDone();
+  lzss::LzssDone();
   return picture;
 }
 
@@ -43,10 +43,12 @@ struct Reference {
 }  // namespace
 
 void RenderReferenceShow(int lens_frames, const std::function<void(const RecordedFrame&)>& frame) {
-  const std::vector<uint8_t> title = Unpack(kTitlePacked, kTitlePackedSize);
-  const std::vector<uint8_t> line2 = Unpack(kStrip1Packed, kStrip1PackedSize);
-  const std::vector<uint8_t> line3(kStrip2Picture, kStrip2Picture + kStripPictureSize);
-  const std::vector<uint8_t> line4(kStrip3Picture, kStrip3Picture + kStripPictureSize);
+  const std::vector<uint8_t> title = Unpack(intro::kTitlePacked, intro::kTitlePackedSize);
+  const std::vector<uint8_t> line2 = Unpack(intro::kStrip1Packed, intro::kStrip1PackedSize);
+  const std::vector<uint8_t> line3(intro::kStrip2Picture,
+                                   intro::kStrip2Picture + intro::kStripPictureSize);
+  const std::vector<uint8_t> line4(intro::kStrip3Picture,
+                                   intro::kStrip3Picture + intro::kStripPictureSize);
   const pc::DacPalette default13 = pc::DefaultPalette13h();
   const pc::DacPalette default03 = pc::DefaultPalette03h();
 
@@ -54,7 +56,7 @@ void RenderReferenceShow(int lens_frames, const std::function<void(const Recorde
   ref.sink = &frame;
   ref.dac.assign(default13.begin(), default13.end());
   ref.Emit();  // mode 13h
-  ref.dac.assign(kPaletteData, kPaletteData + kPaletteSize);
+  ref.dac.assign(intro::kPaletteData, intro::kPaletteData + intro::kPaletteSize);
   ref.Emit();  // the picture's palette
 
   for (int k = 0; k < 50; ++k) ref.Blit(title, 60, 200 - 4 * k, 140 - 2 * k);
@@ -64,15 +66,15 @@ void RenderReferenceShow(int lens_frames, const std::function<void(const Recorde
   for (int k = 0; k < 203; ++k) ref.Blit(line4, 20, -200 + k, 130);
 
   // The lens: positions by the path, pixels from the untouched picture.
-  BuildLensTable();
+  lens::BuildLensTable();
   const std::vector<uint8_t> picture = ref.screen;
   int lens_x = 30, step = 2;
   for (int k = 0; k < lens_frames; ++k) {
-    const int y = WaveTable[(128 + 3 * k) % 256] + 15;
+    const int y = intro::WaveTable[(128 + 3 * k) % 256] + 15;
     ref.screen = picture;
     for (int a = 0; a < 60; ++a)
       for (int b = 0; b < 60; ++b) {
-        const int t = GetLensTable()[a * 60 + b];
+        const int t = lens::GetLensTable()[a * 60 + b];
         if (t) ref.screen[(y + b) * 320 + lens_x + a] = picture[(y + b - t) * 320 + lens_x + a + t];
       }
     ref.Emit();
@@ -111,7 +113,8 @@ void RenderReferenceShow(int lens_frames, const std::function<void(const Recorde
       for (int c = 0; c < 80; ++c)
         if (y + r <= 24 && x + c <= 79)
           for (int byte = 0; byte < 2; ++byte)
-            ref.text[((y + r) * 80 + x + c) * 2 + byte] = kEndScreen[(r * 80 + c) * 2 + byte];
+            ref.text[((y + r) * 80 + x + c) * 2 + byte] =
+                intro::kEndScreen[(r * 80 + c) * 2 + byte];
     ref.Emit();
   }
 }

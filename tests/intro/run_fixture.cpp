@@ -59,7 +59,7 @@ void RunFixture::TearDown() {
 void RunFixture::PrepareMachine(pc::Pace pace, long esc_after_lens_frames) {
   pc::SetPace(pace);
   pc::ResetMachine();
-  ResetIntro();
+  intro::ResetIntro();
   pc::KeyboardEscAtSample(esc_after_lens_frames);
   pc::SetFrameSink(KeepFrame);
 }
@@ -72,7 +72,7 @@ void RunFixture::RunToTheEnd() {
   const int fd = ::open((dir_.string() + ".stdout").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   ::dup2(fd, STDOUT_FILENO);
   ::close(fd);
-  IntroMain();
+  intro::IntroMain();
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);

@@ -10,24 +10,24 @@
 namespace {
 
 int Cell(int a, int b) {
-  return GetLensTable()[a * kLensSize + b];
+  return lens::GetLensTable()[a * lens::kLensSize + b];
 }
 
 class LensTableTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { BuildLensTable(); }
+  static void SetUpTestSuite() { lens::BuildLensTable(); }
 };
 
 TEST_F(LensTableTest, ValueCountsAndSum) {
   const std::vector<int> expected_counts = {1392, 298, 266, 240, 225, 207, 188, 159,
                                             137,  122, 94,  73,  71,  42,  47,  39};
   std::vector<int> counts(16, 0);
-  for (uint8_t t : GetLensTable()) {
+  for (uint8_t t : lens::GetLensTable()) {
     ASSERT_LT(t, 16);
     ++counts[t];
   }
   EXPECT_EQ(counts, expected_counts);
-  EXPECT_EQ(std::accumulate(GetLensTable().begin(), GetLensTable().end(), 0), 12'304);
+  EXPECT_EQ(std::accumulate(lens::GetLensTable().begin(), lens::GetLensTable().end(), 0), 12'304);
 }
 
 TEST_F(LensTableTest, NonZeroCellsOfEachRowFormTheStatedRun) {
@@ -85,9 +85,9 @@ TEST_F(LensTableTest, EdgesAndAsymmetry) {
 }
 
 TEST_F(LensTableTest, BuildingAgainGivesTheSameTable) {
-  const LensTable first = GetLensTable();
-  BuildLensTable();
-  EXPECT_EQ(GetLensTable(), first);
+  const lens::LensTable first = lens::GetLensTable();
+  lens::BuildLensTable();
+  EXPECT_EQ(lens::GetLensTable(), first);
 }
 
 }  // namespace

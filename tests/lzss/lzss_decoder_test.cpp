@@ -27,11 +27,11 @@ using Bytes = std::vector<uint8_t>;
 class LzssDecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LzssDone();
+    lzss::LzssDone();
     pc::FailAllocationAfter(0);
-    ASSERT_TRUE(LzssInit(kCallersSegment));
+    ASSERT_TRUE(lzss::LzssInit(kCallersSegment));
   }
-  void TearDown() override { LzssDone(); }
+  void TearDown() override { lzss::LzssDone(); }
 };
 
 Bytes Counting(size_t n, uint8_t first) {
@@ -169,7 +169,7 @@ void OverclaimingRead(void*, uint8_t* buffer, uint16_t* count) {
     *count = 0;
     return;
   }
-  for (uint16_t i = 0; i < kLzssBlockBytes; ++i) buffer[i] = 0xFF;
+  for (uint16_t i = 0; i < lzss::kLzssBlockBytes; ++i) buffer[i] = 0xFF;
   *count = 0xFFFF;
 }
 Bytes g_overclaimed_output;
@@ -180,23 +180,23 @@ void CollectWrite(void*, const uint8_t* buffer, uint16_t count, uint16_t* writte
 
 TEST_F(LzssDecoderTest, ReadsNothingPastTheInputBuffer) {
   g_overclaimed_output.clear();
-  LzssDecode(OverclaimingRead, CollectWrite, nullptr);
+  lzss::LzssDecode(OverclaimingRead, CollectWrite, nullptr);
   // 8192 bytes of 0xFF: 910 groups of a flag and eight literals, then a flag
   // and one literal.
   EXPECT_EQ(g_overclaimed_output, Bytes(910 * 8 + 1, 0xFF));
 }
 
 TEST_F(LzssDecoderTest, DoesNothingWhenNotReady) {
-  LzssDone();
+  lzss::LzssDone();
   const DecodeRun run = Decode(StreamBuilder().Literal(1).Bytes());
   EXPECT_TRUE(run.read_counts.empty());
   EXPECT_TRUE(run.write_counts.empty());
-  LzssDone();  // a second release is harmless
+  lzss::LzssDone();  // a second release is harmless
 }
 
 TEST_F(LzssDecoderTest, InitWhileReadyObtainsNothing) {
   pc::FailAllocationAfter(1);
-  EXPECT_TRUE(LzssInit(kCallersSegment));
+  EXPECT_TRUE(lzss::LzssInit(kCallersSegment));
   pc::FailAllocationAfter(0);
   EXPECT_EQ(Decode(StreamBuilder().Literal(5).Bytes()).output, Bytes{5});
 }
@@ -205,12 +205,12 @@ class LzssBlockFailureTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LzssBlockFailureTest, EndsWithRunErrorNamingTheBlock) {
   const int block = GetParam();
-  LzssDone();
+  lzss::LzssDone();
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);  // the message goes to standard output
         pc::FailAllocationAfter(block);
-        LzssInit(kCallersSegment);
+        lzss::LzssInit(kCallersSegment);
       },
       ::testing::ExitedWithCode(203),
       "^Runtime error 203 at 1A2B:000" + std::to_string(block) + "\\.");
@@ -218,16 +218,16 @@ TEST_P(LzssBlockFailureTest, EndsWithRunErrorNamingTheBlock) {
 
 TEST_P(LzssBlockFailureTest, AReportingAllocatorLeavesNothingHalfMade) {
   const int block = GetParam();
-  LzssDone();
+  lzss::LzssDone();
   const int64_t held = pc::HeapBlocksInUse();
   pc::FailAllocationAfter(block);
-  EXPECT_FALSE(LzssInit());
+  EXPECT_FALSE(lzss::LzssInit());
   EXPECT_EQ(pc::HeapBlocksInUse(), held);  // what it got is given back
   const DecodeRun run = Decode(StreamBuilder().Literal(1).Bytes());
   EXPECT_TRUE(run.read_counts.empty());  // not ready: neither operation is called
   EXPECT_TRUE(run.write_counts.empty());
   pc::FailAllocationAfter(0);
-  EXPECT_TRUE(LzssInit());
+  EXPECT_TRUE(lzss::LzssInit());
   EXPECT_EQ(pc::HeapBlocksInUse(), held + 6);
   EXPECT_EQ(Decode(StreamBuilder().Literal(1).Bytes()).output, Bytes{1});
 }

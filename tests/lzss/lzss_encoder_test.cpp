@@ -64,11 +64,11 @@ const DataCase kDataCases[] = {
 class LzssEncoderTest : public ::testing::TestWithParam<DataCase> {
  protected:
   void SetUp() override {
-    LzssDone();
+    lzss::LzssDone();
     pc::FailAllocationAfter(0);
-    ASSERT_TRUE(LzssInit(lzss_test::kAnySegment));
+    ASSERT_TRUE(lzss::LzssInit(lzss_test::kAnySegment));
   }
-  void TearDown() override { LzssDone(); }
+  void TearDown() override { lzss::LzssDone(); }
 
   // Decodes to the data with every byte consumed, stopping where the first
   // byte of a reference is missing.

@@ -16,9 +16,9 @@ namespace {
 constexpr size_t kMostOutputPerInputByte = 9;  // a two-byte reference of 18
 
 TEST(LzssFuzz, RandomStreamsDecodeAsTheObviousDecoderDoes) {
-  LzssDone();
+  lzss::LzssDone();
   pc::FailAllocationAfter(0);
-  ASSERT_TRUE(LzssInit(lzss_test::kAnySegment));
+  ASSERT_TRUE(lzss::LzssInit(lzss_test::kAnySegment));
   std::mt19937 generator(20'497);
   const size_t bytes_per_read_choices[] = {1, 7, 4096, 8192};
   for (int round = 0; round < 300; ++round) {
@@ -36,11 +36,11 @@ TEST(LzssFuzz, RandomStreamsDecodeAsTheObviousDecoderDoes) {
     EXPECT_LE(run.output.size(), kMostOutputPerInputByte * stream.size());
     ASSERT_FALSE(run.write_counts.empty());
     for (size_t i = 0; i + 1 < run.write_counts.size(); ++i)
-      EXPECT_EQ(run.write_counts[i], kLzssBlockBytes);
-    EXPECT_EQ(run.write_counts.back(), run.output.size() % kLzssBlockBytes);
+      EXPECT_EQ(run.write_counts[i], lzss::kLzssBlockBytes);
+    EXPECT_EQ(run.write_counts.back(), run.output.size() % lzss::kLzssBlockBytes);
     EXPECT_EQ(run.read_counts.back(), 0);
   }
-  LzssDone();
+  lzss::LzssDone();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct Recorder {
 
 void RecordingRead(void* recorder, uint8_t* buffer, uint16_t* count) {
   Recorder& r = *static_cast<Recorder*>(recorder);
-  const size_t n = std::min({r.bytes_per_read, r.stream.size() - r.at, size_t{kLzssBlockBytes}});
+  const size_t n =
+      std::min({r.bytes_per_read, r.stream.size() - r.at, size_t{lzss::kLzssBlockBytes}});
   if (n > 0) std::memcpy(buffer, r.stream.data() + r.at, n);
   r.at += n;
   *count = static_cast<uint16_t>(n);
@@ -64,7 +65,7 @@ StreamBuilder& StreamBuilder::Reference(unsigned source, unsigned length) {
 
 DecodeRun Decode(std::span<const uint8_t> stream, size_t bytes_per_read) {
   Recorder recorder{stream, 0, bytes_per_read, {}};
-  LzssDecode(RecordingRead, RecordingWrite, &recorder);
+  lzss::LzssDecode(RecordingRead, RecordingWrite, &recorder);
   return std::move(recorder.run);
 }
 

@@ -50,7 +50,7 @@ inline std::vector<Write> ModuleSong(const uint8_t* module, size_t size, double 
 
 // The same for the intro's song.
 inline std::vector<Write> IntroSong(double seconds) {
-  return ModuleSong(SongModule, kSongModuleSize, seconds);
+  return ModuleSong(intro::SongModule, intro::kSongModuleSize, seconds);
 }
 
 inline uint32_t SamplesOf(double seconds) {

@@ -56,7 +56,7 @@ class BlittersTest : public ::testing::Test {
 };
 
 TEST_F(BlittersTest, TitleLandsAndClipsAsStated) {
-  const auto title = MakeImage<TitleColumnImage>(1);
+  const auto title = MakeImage<video::TitleColumnImage>(1);
   for (auto [x, y] : {std::pair{0, 13},
                       {200, 140},
                       {318, 0},
@@ -68,13 +68,13 @@ TEST_F(BlittersTest, TitleLandsAndClipsAsStated) {
                       {10, 199},
                       {-5, 20}}) {
     FillScreenWithPattern();
-    DrawTitle(title, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    video::DrawTitle(title, static_cast<int16_t>(x), static_cast<int16_t>(y));
     ExpectDrawnAsStated(title, x, y);
   }
 }
 
 TEST_F(BlittersTest, StripLandsAndClipsAsStated) {
-  const auto strip = MakeImage<StripColumnImage>(2);
+  const auto strip = MakeImage<video::StripColumnImage>(2);
   for (auto [x, y] : {std::pair{-3, 70},
                       {-3, 190},
                       {320, 100},
@@ -87,7 +87,7 @@ TEST_F(BlittersTest, StripLandsAndClipsAsStated) {
                       {1, -20},
                       {1, -19}}) {
     FillScreenWithPattern();
-    DrawStrip(strip, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    video::DrawStrip(strip, static_cast<int16_t>(x), static_cast<int16_t>(y));
     ExpectDrawnAsStated(strip, x, y);
   }
 }
@@ -95,19 +95,19 @@ TEST_F(BlittersTest, StripLandsAndClipsAsStated) {
 TEST_F(BlittersTest, EndScreenSlidesInFromTheBottomRight) {
   pc::SetVideoModeBios(pc::kModeText03h);
   auto cell = [](int row, int column) { return pc::TextMemory() + (row * 80 + column) * 2; };
-  auto image_cell = [](int r, int c) { return kEndScreen + (r * 80 + c) * 2; };
+  auto image_cell = [](int r, int c) { return intro::kEndScreen + (r * 80 + c) * 2; };
   for (auto [x, y] : {std::pair{75, 26}, {72, 25}}) {
-    SlideTextScreen(kEndScreen, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    video::SlideTextScreen(intro::kEndScreen, static_cast<int16_t>(x), static_cast<int16_t>(y));
     for (size_t i = 0; i < pc::kTextBytes; i += 2) ASSERT_EQ(pc::TextMemory()[i + 1], 0x07);
   }
-  SlideTextScreen(kEndScreen, 69, 24);
+  video::SlideTextScreen(intro::kEndScreen, 69, 24);
   for (int c = 0; c <= 10; ++c) {
     EXPECT_EQ(cell(24, 69 + c)[0], image_cell(0, c)[0]);
     EXPECT_EQ(cell(24, 69 + c)[1], image_cell(0, c)[1]);
   }
   EXPECT_EQ(cell(24, 68)[1], 0x07);
-  SlideTextScreen(kEndScreen, 0, 1);
-  EXPECT_EQ(std::memcmp(cell(1, 0), kEndScreen, 24 * 160), 0);
+  video::SlideTextScreen(intro::kEndScreen, 0, 1);
+  EXPECT_EQ(std::memcmp(cell(1, 0), intro::kEndScreen, 24 * 160), 0);
   for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(0, c)[0], 0x20) << c;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 struct Upload {
   pc::EmuTime time;
-  Palette dac;
+  video::Palette dac;
 };
 std::vector<Upload> g_uploads;
 
@@ -36,8 +36,8 @@ class PaletteTest : public ::testing::Test {
     pc::SetFrameSink(nullptr);
     pc::SetPace(pc::Pace::kMachine);
   }
-  static Palette Filled(uint8_t v) {
-    Palette p;
+  static video::Palette Filled(uint8_t v) {
+    video::Palette p;
     p.fill(v);
     return p;
   }
@@ -50,15 +50,15 @@ class PaletteTest : public ::testing::Test {
 };
 
 TEST_F(PaletteTest, BothUploadsLeaveTheSameDacAndGetPaletteReadsItBack) {
-  Palette p;
+  video::Palette p;
   for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i * 13) % 64);
-  SetPaletteByEntry(p);
-  Palette by_entry;
-  GetPalette(by_entry);
-  SetPalette(Filled(0));
-  SetPalette(p);
-  Palette whole;
-  GetPalette(whole);
+  video::SetPaletteByEntry(p);
+  video::Palette by_entry;
+  video::GetPalette(by_entry);
+  video::SetPalette(Filled(0));
+  video::SetPalette(p);
+  video::Palette whole;
+  video::GetPalette(whole);
   EXPECT_EQ(by_entry, p);
   EXPECT_EQ(whole, p);
 }
@@ -77,9 +77,9 @@ TEST_F(PaletteTest, FadesRunTheirStatedSequences) {
       {0, false, {0, 0, 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
-    SetPalette(Filled(c.start));
+    video::SetPalette(Filled(c.start));
     const size_t first = g_uploads.size();
-    c.to_white ? FadeToWhite() : FadeToBlack();
+    c.to_white ? video::FadeToWhite() : video::FadeToBlack();
     std::vector<int> seq = ComponentOverUploads(first);
     ASSERT_EQ(seq.size(), 64u);  // 64 steps even when nothing changes
     EXPECT_EQ(std::vector<int>(seq.begin(), seq.begin() + c.head.size()), c.head);
@@ -88,9 +88,9 @@ TEST_F(PaletteTest, FadesRunTheirStatedSequences) {
 }
 
 TEST_F(PaletteTest, EachFadeStepUploadsRightAfterARetraceEnds) {
-  SetPalette(Filled(20));
+  video::SetPalette(Filled(20));
   const size_t first = g_uploads.size();
-  FadeToWhite();
+  video::FadeToWhite();
   pc::EmuTime previous_end = -1;
   for (size_t i = first; i < g_uploads.size(); ++i) {
     const pc::EmuTime t = g_uploads[i].time;

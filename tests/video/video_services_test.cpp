@@ -14,7 +14,7 @@ TEST(CopyScreenTest, CopiesWholeWordsOnly) {
     static std::array<uint8_t, 64'002> from, to;
     from.fill(0xAB);
     to.fill(0);
-    CopyScreen(from.data(), to.data(), c.count);
+    video::CopyScreen(from.data(), to.data(), c.count);
     EXPECT_EQ(std::count(to.begin(), to.end(), 0xAB), static_cast<long>(c.copied)) << c.count;
   }
 }

@@ -222,7 +222,7 @@ int PlayAloud(const Options& options, double started_s) {
   auto queue = std::make_unique<host::OplWriteQueue>();
   pc::DetachHost();
   pc::ResetMachine();
-  MusicInit();
+  music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
   if (!host::AudioOutOpen(queue.get())) return 1;
   if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||

@@ -46,7 +46,7 @@ RenderResult RenderModule(const Options& options, const std::string& path, const
   g_render = RenderState{};
   pc::DetachHost();
   pc::ResetMachine();
-  MusicInit();
+  music::MusicInit();
   capture.on_failure = OnCaptureFailure;
   // Song time 0 is the start, before the start-up writes take their time;
   // those may run past a very short end, which the capture keeps to.

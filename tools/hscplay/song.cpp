@@ -29,12 +29,12 @@ void WriteAdlib(void*, uint8_t reg, uint8_t value) {
 }
 
 void TellLoop(void*) {
-  const MusicObserver* o = MusicCurrentObserver();
+  const music::MusicObserver* o = music::MusicCurrentObserver();
   if (o && o->on_song_loop) o->on_song_loop(o->context);
 }
 
 void TellTick(int64_t tick) {
-  const MusicObserver* o = MusicCurrentObserver();
+  const music::MusicObserver* o = music::MusicCurrentObserver();
   if (o && o->on_tick) o->on_tick(o->context, tick);
 }
 

@@ -33,7 +33,8 @@ struct Match {
 };
 
 unsigned RingPositionOf(size_t output_index) {
-  return static_cast<unsigned>((kLzssInitialRingPosition + output_index) & kLzssRingMask);
+  return static_cast<unsigned>((lzss::kLzssInitialRingPosition + output_index) &
+                               lzss::kLzssRingMask);
 }
 
 // Where every ring position was last written is the decoder's business too: a
@@ -41,24 +42,26 @@ unsigned RingPositionOf(size_t output_index) {
 // in the ring when it reaches their positions.
 std::vector<Match> FindLongestMatches(std::span<const uint8_t> data) {
   std::vector<Match> matches(data.size(), Match{0, 0});
-  std::array<uint8_t, kLzssRingPositions> ring{};  // as the decoder holds it before data[t]
+  std::array<uint8_t, lzss::kLzssRingPositions> ring{};  // as the decoder holds it before data[t]
   for (size_t t = 0; t < data.size(); ++t) {
     const unsigned r = RingPositionOf(t);
-    const size_t limit = std::min(kLzssMaxReferenceLength, data.size() - t);
+    const size_t limit = std::min(lzss::kLzssMaxReferenceLength, data.size() - t);
     Match best{0, 0};
-    for (unsigned p = 0;
-         limit >= kLzssMinReferenceLength && p < kLzssRingPositions && best.length < limit; ++p) {
+    for (unsigned p = 0; limit >= lzss::kLzssMinReferenceLength && p < lzss::kLzssRingPositions &&
+                         best.length < limit;
+         ++p) {
       if (ring[p] != data[t]) continue;
       size_t k = 1;
       for (; k < limit; ++k) {
-        const unsigned q = (p + k) & kLzssRingMask;
-        const unsigned own_offset = (q - r) & kLzssRingMask;  // < k: written by this reference
+        const unsigned q = (p + k) & lzss::kLzssRingMask;
+        const unsigned own_offset =
+            (q - r) & lzss::kLzssRingMask;  // < k: written by this reference
         const uint8_t byte = own_offset < k ? data[t + own_offset] : ring[q];
         if (byte != data[t + k]) break;
       }
       if (k > best.length) best = Match{static_cast<uint16_t>(k), static_cast<uint16_t>(p)};
     }
-    if (best.length >= kLzssMinReferenceLength) matches[t] = best;
+    if (best.length >= lzss::kLzssMinReferenceLength) matches[t] = best;
     ring[r] = data[t];
   }
   return matches;
@@ -87,7 +90,7 @@ std::vector<Item> CheapestParse(std::span<const uint8_t> data, const std::vector
         }
       };
       relax(1, kLiteralBytes);
-      for (size_t length = kLzssMinReferenceLength; length <= matches[i].length; ++length)
+      for (size_t length = lzss::kLzssMinReferenceLength; length <= matches[i].length; ++length)
         relax(length, kReferenceBytes);
     }
   }
@@ -126,8 +129,8 @@ std::vector<uint8_t> Serialize(std::span<const uint8_t> data, const std::vector<
       stream.push_back(data[data_at]);
     } else {
       stream.push_back(static_cast<uint8_t>(item.source & 0xFF));
-      stream.push_back(static_cast<uint8_t>(((item.source >> 8) << kLzssSourceHighShift) |
-                                            (item.length - kLzssMinReferenceLength)));
+      stream.push_back(static_cast<uint8_t>(((item.source >> 8) << lzss::kLzssSourceHighShift) |
+                                            (item.length - lzss::kLzssMinReferenceLength)));
     }
     data_at += item.length;
   }
@@ -138,15 +141,15 @@ std::vector<uint8_t> Serialize(std::span<const uint8_t> data, const std::vector<
 // True when the decoder turns stream into exactly data and stops where a
 // reference's first byte is missing, having consumed every byte.
 bool DecodesExactly(std::span<const uint8_t> stream, std::span<const uint8_t> data) {
-  std::array<uint8_t, kLzssRingPositions> ring{};
-  unsigned r = kLzssInitialRingPosition;
+  std::array<uint8_t, lzss::kLzssRingPositions> ring{};
+  unsigned r = lzss::kLzssInitialRingPosition;
   size_t in = 0;
   size_t out = 0;
   unsigned flags = 0;
   auto put = [&](uint8_t c) {
     if (out >= data.size() || data[out] != c) return false;
     ring[r] = c;
-    r = (r + 1) & kLzssRingMask;
+    r = (r + 1) & lzss::kLzssRingMask;
     ++out;
     return true;
   };
@@ -165,9 +168,10 @@ bool DecodesExactly(std::span<const uint8_t> stream, std::span<const uint8_t> da
     if (in + 1 == stream.size()) return false;
     const unsigned b0 = stream[in++];
     const unsigned b1 = stream[in++];
-    unsigned p = b0 | ((b1 >> kLzssSourceHighShift) << 8);
-    for (unsigned n = (b1 & kLzssLengthFieldMask) + kLzssMinReferenceLength; n > 0; --n, ++p)
-      if (!put(ring[p & kLzssRingMask])) return false;
+    unsigned p = b0 | ((b1 >> lzss::kLzssSourceHighShift) << 8);
+    for (unsigned n = (b1 & lzss::kLzssLengthFieldMask) + lzss::kLzssMinReferenceLength; n > 0;
+         --n, ++p)
+      if (!put(ring[p & lzss::kLzssRingMask])) return false;
   }
 }
 
@@ -194,7 +198,7 @@ size_t StreamBytes(size_t data_bytes, Shape shape) {
 // searched between the least and most that the pieces can cover.
 bool CoverageFor(size_t data_bytes, size_t pieces, size_t most_covered, size_t exact_size,
                  Shape* shape) {
-  const size_t least_covered = pieces * kLzssMinReferenceLength;
+  const size_t least_covered = pieces * lzss::kLzssMinReferenceLength;
   if (least_covered > most_covered) return false;
   // The size falls by at least one byte for each byte more that is covered.
   size_t low = least_covered;
@@ -231,7 +235,7 @@ std::vector<Item> Reshape(const std::vector<Item>& cheapest, Shape shape) {
     // Keep every reference and split some of them into more pieces.
     size_t extra = shape.pieces - refs.size();
     for (size_t k : refs) {
-      const size_t room = cheapest[k].length / kLzssMinReferenceLength - 1;
+      const size_t room = cheapest[k].length / lzss::kLzssMinReferenceLength - 1;
       const size_t add = std::min(extra, room);
       pieces[k] = 1 + add;
       covered[k] = cheapest[k].length;
@@ -242,7 +246,7 @@ std::vector<Item> Reshape(const std::vector<Item>& cheapest, Shape shape) {
   for (size_t k : refs) excess += covered[k];
   excess -= shape.covered;
   for (size_t k : refs) {
-    const size_t cut = std::min(excess, covered[k] - pieces[k] * kLzssMinReferenceLength);
+    const size_t cut = std::min(excess, covered[k] - pieces[k] * lzss::kLzssMinReferenceLength);
     if (pieces[k] == 0) continue;
     covered[k] -= cut;
     excess -= cut;
@@ -253,10 +257,11 @@ std::vector<Item> Reshape(const std::vector<Item>& cheapest, Shape shape) {
     const Item& item = cheapest[k];
     size_t offset = 0;
     for (size_t piece = 0; piece < pieces[k]; ++piece) {
-      const size_t length = piece == 0 ? covered[k] - (pieces[k] - 1) * kLzssMinReferenceLength
-                                       : kLzssMinReferenceLength;
+      const size_t length = piece == 0
+                                ? covered[k] - (pieces[k] - 1) * lzss::kLzssMinReferenceLength
+                                : lzss::kLzssMinReferenceLength;
       items.push_back(Item{static_cast<uint16_t>(length),
-                           static_cast<uint16_t>((item.source + offset) & kLzssRingMask)});
+                           static_cast<uint16_t>((item.source + offset) & lzss::kLzssRingMask)});
       offset += length;
     }
     for (; offset < item.length; ++offset) items.push_back(Item{1, 0});
@@ -281,7 +286,7 @@ std::vector<uint8_t> PackExact(std::span<const uint8_t> data, size_t exact_size)
   size_t most_pieces = 0;
   for (size_t j = 0; j < lengths.size(); ++j) {
     longest_sum[j + 1] = longest_sum[j] + lengths[j];
-    most_pieces += lengths[j] / kLzssMinReferenceLength;
+    most_pieces += lengths[j] / lzss::kLzssMinReferenceLength;
   }
   const size_t n = data.size();
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr size_t kTitlePackedBytes = kTitlePackedSize;
-constexpr size_t kStrip1PackedBytes = kStrip1PackedSize;
+constexpr size_t kTitlePackedBytes = intro::kTitlePackedSize;
+constexpr size_t kStrip1PackedBytes = intro::kStrip1PackedSize;
 constexpr int kPreviewScale = 3;
 constexpr char kPreviewFont[] = "/usr/share/fonts/opentype/unifont/unifont.otf";
 

@@ -378,7 +378,7 @@ void OnSongLoop(void*) {
   g_capture.vgm_loop_sample = g_capture.vgm_samples;
 }
 
-constexpr MusicObserver kMusicObserver = {nullptr, OnMusicTick, OnSongLoop};
+constexpr music::MusicObserver kMusicObserver = {nullptr, OnMusicTick, OnSongLoop};
 
 // Creates the file of an output, which must not exist yet; nothing for an
 // empty path.
@@ -406,7 +406,7 @@ void CloseAndRemoveAll() {
 
 void Detach() {
   pc::RemoveOplListener(OnOplWrite, reinterpret_cast<void*>(g_capture.generation));
-  MusicSetObserver(nullptr);
+  music::MusicSetObserver(nullptr);
   g_capture.active = false;
   g_capture.vgm_data = {};
   g_capture.dro_pairs = {};
@@ -442,7 +442,7 @@ bool StartCapture(const CaptureOptions& options) {
     return false;
   }
   g_capture.active = true;
-  MusicSetObserver(&kMusicObserver);
+  music::MusicSetObserver(&kMusicObserver);
   return true;
 }
 

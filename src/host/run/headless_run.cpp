@@ -25,7 +25,7 @@ int RunHeadless(const Options& options) {
   pc::SetFrameSink(FrameSinkWithRunTap(options.record_dir.empty() ? nullptr : RecorderAddFrame));
   ScheduleEsc(options, /*unattended=*/true);
 
-  IntroMain();
+  intro::IntroMain();
   const bool taps_whole = FinishTaps();
   const bool tap_whole = FinishRunTap();
   pc::Terminate(taps_whole && tap_whole ? 0 : kHostFailureExitCode);

@@ -163,7 +163,7 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   StartSound();
   LiveClockStart();
   g_session.clock_started_s = MonotonicSeconds();
-  IntroMain();
+  intro::IntroMain();
 
   // The period monitor kept showing the end screen: so does the screen, with
   // the emulated machine running on, until a key or closing it.

@@ -12,7 +12,7 @@ bool NamesScratchFileHere(const std::string& path) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   const size_t slash = p.rfind('/');
   const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (!FindScratchFile(name.c_str())) return false;
+  if (!intro::FindScratchFile(name.c_str())) return false;
   if (slash == std::string::npos) return true;
   const std::string parent = slash == 0 ? "/" : p.substr(0, slash);
   struct stat here, there;

@@ -7,7 +7,7 @@
 namespace host {
 
 void StopTheRun() {
-  EraseScratchFilesHeld();
+  intro::EraseScratchFilesHeld();
   pc::Terminate(kHostFailureExitCode);
 }
 

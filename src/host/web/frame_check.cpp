@@ -91,7 +91,7 @@ void RunFrameCheck(const Options& options) {
   ScheduleEsc(check, /*unattended=*/true);
   g_check.last_yield_s = MonotonicSeconds();
 
-  IntroMain();
+  intro::IntroMain();
   if (!FinishCapture()) pc::Terminate(kHostFailureExitCode);  // said on stderr
   g_check.lines += MusicLine();
   std::remove(kMusicPath);

@@ -79,7 +79,7 @@ class Capture : public testing::Test {
     pc::ResetMachine();
     pc::DetachHost();
     ASSERT_TRUE(pc::AddOplListener(Record, this));
-    MusicInit();
+    music::MusicInit();
   }
   void TearDown() override {
     pc::DetachHost();
@@ -95,16 +95,16 @@ class Capture : public testing::Test {
   // `options` on; FinishCapture's result.
   bool RecordSong(double seconds) {
     pc::ResetMachine();
-    MusicInit();
+    music::MusicInit();
     song = LoopingSong();
     if (!host::StartCapture(options)) {
       ADD_FAILURE() << "the capture did not start";
       return false;
     }
     pc::AdvanceTo(1'000'000'000);  // 1 ms in, so the start is not at time 0
-    MusicPlay(song.data(), song.size());
+    music::MusicPlay(song.data(), song.size());
     pc::AdvanceTo(static_cast<pc::EmuTime>(seconds * pc::kPsPerSecond));
-    MusicStop();
+    music::MusicStop();
     end_time = pc::Now();
     return host::FinishCapture();
   }
