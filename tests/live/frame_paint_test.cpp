@@ -77,6 +77,27 @@ TEST(CentredScaleMap, EachPixelShowsTheSourcePixelUnderItsCentre) {
   for (const ScaleMap& map : {triple, text, smaller}) EXPECT_TRUE(ScaleMapIsValid(map));
 }
 
+// Screenshots and video files keep the top-left corner's pixel; the picture
+// scaled by a map is the source pixel the map names.
+TEST(CornerScaleMap, EachPixelShowsTheSourcePixelUnderItsCorner) {
+  const ScaleMap triple = CornerScaleMap(320, 200, 960, 720);
+  for (int x = 0; x < 960; ++x) ASSERT_EQ(triple.columns[x], x / 3);
+  EXPECT_EQ(std::vector<uint16_t>(triple.rows.begin(), triple.rows.begin() + 8),
+            (std::vector<uint16_t>{0, 0, 0, 0, 1, 1, 1, 1}));
+  const ScaleMap smaller = CornerScaleMap(320, 200, 160, 100);
+  EXPECT_EQ(smaller.columns[0], 0);
+  EXPECT_EQ(smaller.rows[99], 198);
+  std::vector<uint32_t> source(7 * 5), out(10 * 9);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint32_t>(i);
+  for (const ScaleMap& map : {CornerScaleMap(7, 5, 10, 9), CentredScaleMap(7, 5, 10, 9)}) {
+    ASSERT_TRUE(ScaleMapIsValid(map));
+    ScalePicture(map, source.data(), out.data());
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(out[y * 10 + x], map.rows[y] * 7u + map.columns[x]) << x << "," << y;
+  }
+}
+
 TEST(ScaleMapIsValid, RefusesWhatWouldReadOutsideOrGoBack) {
   struct Case {
     const char* what;

@@ -72,35 +72,6 @@ bool ChangedBox(const uint8_t* now, const uint8_t* before, SourceBox* box) {
   return box->first_row >= 0;
 }
 
-std::vector<uint16_t> CentredTable(int source, int size) {
-  std::vector<uint16_t> table(static_cast<size_t>(std::max(size, 0)));
-  for (int i = 0; i < size; ++i)
-    table[i] = static_cast<uint16_t>((2 * static_cast<int64_t>(i) + 1) * source / (2 * size));
-  return table;
-}
-
-bool TableFits(const std::vector<uint16_t>& table, int source) {
-  if (table.empty() || table.back() >= source) return false;
-  return std::is_sorted(table.begin(), table.end());
-}
-
-}  // namespace
-
-ScaleMap CentredScaleMap(int source_width, int source_height, int width, int height) {
-  ScaleMap map;
-  map.source_width = source_width;
-  map.source_height = source_height;
-  map.columns = CentredTable(source_width, width);
-  map.rows = CentredTable(source_height, height);
-  return map;
-}
-
-bool ScaleMapIsValid(const ScaleMap& map) {
-  return TableFits(map.columns, map.source_width) && TableFits(map.rows, map.source_height);
-}
-
-namespace {
-
 bool PainterFits(const FramePainter& p) {
   const bool sources = p.graphics.source_width == pc::kScreenWidth &&
                        p.graphics.source_height == pc::kScreenHeight &&

@@ -12,23 +12,9 @@
 #include <vector>
 
 #include "host/live/presenter.h"
+#include "host/picture/scale_map.h"
 
 namespace host {
-
-// Nearest-neighbour scaling of a source_width x source_height picture to the
-// tables' sizes: columns[x] is the source column of picture column x, rows[y]
-// the source row of picture row y; neither goes back.
-struct ScaleMap {
-  int source_width = 0;
-  int source_height = 0;
-  std::vector<uint16_t> columns;
-  std::vector<uint16_t> rows;
-};
-
-// Each picture pixel shows the source pixel under its centre.
-ScaleMap CentredScaleMap(int source_width, int source_height, int width, int height);
-// Not empty, every entry inside the source, and never going back.
-bool ScaleMapIsValid(const ScaleMap& map);
 
 // The part of the picture a paint changed (picture pixels; empty: none).
 struct PaintDamage {

@@ -9,6 +9,7 @@
 #include "host/live/numbered_name.h"
 #include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
+#include "host/picture/scale_map.h"
 #include "host/picture/text_screen.h"
 
 namespace host {
@@ -41,23 +42,13 @@ void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int
   *height = kTextScreenHeightPixels;
 }
 
-void ScaleNearest(const uint32_t* src, int src_width, int src_height, uint32_t* dst, int dst_width,
-                  int dst_height) {
-  for (int y = 0; y < dst_height; ++y) {
-    const uint32_t* row = src + static_cast<int64_t>(y) * src_height / dst_height * src_width;
-    for (int x = 0; x < dst_width; ++x) {
-      dst[y * dst_width + x] = row[static_cast<int64_t>(x) * src_width / dst_width];
-    }
-  }
-}
-
 ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible) {
   std::vector<uint32_t> source(kTextScreenPixels);
   int width = 0, height = 0;
   FramePixels(frame, cursor_visible, source.data(), &width, &height);
   std::vector<uint32_t> scaled(kScreenshotWidthPixels * kScreenshotHeightPixels);
-  ScaleNearest(source.data(), width, height, scaled.data(), kScreenshotWidthPixels,
-               kScreenshotHeightPixels);
+  ScalePicture(CornerScaleMap(width, height, kScreenshotWidthPixels, kScreenshotHeightPixels),
+               source.data(), scaled.data());
   ScreenshotOutcome outcome;
   std::vector<uint8_t> png;
   if (!EncodeRgbPng(scaled.data(), kScreenshotWidthPixels, kScreenshotHeightPixels,

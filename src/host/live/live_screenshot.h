@@ -17,10 +17,6 @@ inline constexpr int kScreenshotHeightPixels = 720;
 void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int* width,
                  int* height);
 
-// Nearest-neighbour scaling: every output pixel is one whole source pixel.
-void ScaleNearest(const uint32_t* src, int src_width, int src_height, uint32_t* dst, int dst_width,
-                  int dst_height);
-
 struct ScreenshotOutcome {
   bool written = false;
   std::string name;  // the file written, or the one that could not be

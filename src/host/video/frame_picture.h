@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/picture/scale_map.h"
 #include "pc/host_hooks.h"
 
 namespace host {
@@ -19,7 +20,7 @@ struct FramePicture {
   int height_pixels = 0;
   std::vector<uint32_t> rgb;  // 0x00RRGGBB, row-major, the output
   std::vector<uint32_t> source;
-  std::vector<int> graphics_columns, graphics_rows, text_columns, text_rows;
+  ScaleMap graphics, text;  // from 320x200 and from 720x400
 };
 
 // Sizes the buffers and the column and row maps for width × height.
