@@ -1,4 +1,5 @@
-// The video file as a tap of the headless run.
+// The video file as a tap of the run: --video's file headless, and in the
+// window --video's file or Alt+F5's captures.
 #include "host/video/video_tap.h"
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 namespace host {
 namespace {
 
+bool g_live_run = false;  // in the window, where Alt+F5 may capture
+
 // Runs at every end of the program: after a normal end the file is already
 // complete and this does nothing; after a break (or another output's
 // failure) it completes the file with what was shown up to then, as the
@@ -23,6 +26,7 @@ void FinishAtExit() {
 
 bool Start(const Options& options) {
   const bool live = !options.headless;  // Alt+F5 may capture at any time
+  g_live_run = live;
   if (!live && options.video_path.empty()) return true;
   if (live && !LiveVideoAttach()) return false;
   if (!pc::AddExitHook(FinishAtExit)) {
@@ -46,12 +50,23 @@ bool Start(const Options& options) {
   return VideoFileOpen(request);
 }
 
+// Headless, every frame goes to --video's file; in the window, through
+// Alt+F5's capture, which serves its key first.
+void AddFrame(const pc::FrameView& frame) {
+  if (g_live_run)
+    LiveVideoServe(frame);
+  else if (VideoFileIsOpen())
+    VideoFileAddFrame(frame);
+}
+
+// The run's normal end completes the file still being written.
 bool Finish() {
-  return LiveVideoFinish();
+  if (g_live_run) return LiveVideoFinish();
+  return !VideoFileIsOpen() || VideoFileClose(VideoEnd::kProgramEnd);
 }
 
 }  // namespace
 
-const RunTap kVideoRunTap = {Start, LiveVideoServe, Finish, VideoFileAbandon};
+const RunTap kVideoRunTap = {Start, AddFrame, Finish, VideoFileAbandon};
 
 }  // namespace host
