@@ -6,8 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
+
+#include "host/output/output_file.h"
 
 namespace hscplay {
 namespace {
@@ -36,14 +37,7 @@ bool SetRaw() {
 }  // namespace
 
 bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return host::WriteAll(fd, text.data(), text.size()) == 0;
 }
 
 bool TerminalEnter() {
