@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The web page's browser tests (build the page first: scripts/web.sh).
+# The web page's size and browser tests (build the page first: scripts/web.sh).
 # puppeteer-core comes from npm, pinned by package-lock.json; the browser is
 # Debian's chromium.
 set -euo pipefail
@@ -8,4 +8,5 @@ cd "$here"
 if [ ! -d node_modules/puppeteer-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
+./page_size.sh
 node --test page.test.js

@@ -1,17 +1,19 @@
 // Frame hashes: FNV-1a over the shown memory (display memory in mode 13h,
-// text memory in text mode) and then the DAC, one line per frame.
+// text memory in text mode) and then the DAC, one line per frame; and the
+// music's line: the size and hash of the WAV file the native capture writes
+// (16-bit mono PCM at the chip's rate), made here in memory.
 #include "host/web/frame_check.h"
-
-#include <emscripten.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "host/capture/capture.h"
 #include "host/live/live_clock.h"
 #include "host/run/run_end.h"
 #include "host/run/taps.h"
+#include "host/sound/opl_timeline.h"
+#include "host/sound/sample_time.h"
+#include "host/web/page_calls.h"
 #include "host/web/web_pacing.h"
 #include "intro/intro.h"
 #include "pc/host_hooks.h"
@@ -23,21 +25,20 @@ namespace {
 
 constexpr uint64_t kFnvOffset = 14'695'981'039'346'656'037u;
 constexpr uint64_t kFnvPrime = 1'099'511'628'211u;
-constexpr char kMusicPath[] = "/tmp/frame-check-music.wav";
 constexpr double kYieldEverySeconds = 0.05;  // keeps the page responsive
+constexpr size_t kWavHeaderBytes = 44;
+constexpr size_t kRenderChunkSamples = 4096;
 
 struct FrameCheckState {
   std::string lines;
   int64_t frames = 0;
   double last_yield_s = 0;
+  OplTimeline chip;
+  std::vector<int16_t> music;
 };
 FrameCheckState g_check;
 
-// clang-format off
-EM_JS(void, page_frame_check, (const char* lines), {
-  Module.onFrameCheck(UTF8ToString(lines));
-});
-// clang-format on
+PAGE_CALL(page_frame_check) void page_frame_check(const char* lines, int length);
 
 uint64_t Fnv1a(const uint8_t* bytes, size_t count, uint64_t hash) {
   for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
@@ -54,6 +55,12 @@ void HashFrame(const pc::FrameView& f) {
                 static_cast<long long>(g_check.frames++), static_cast<double>(f.time) / 1e9,
                 graphics ? 13 : 3, static_cast<unsigned long long>(hash));
   g_check.lines += line;
+}
+
+// At each retrace: the page gets its turn now and then. Waiting here, in
+// the clock's hold, and not in the frame sink, keeps the sink (and every
+// call of its kind) out of what Asyncify must be able to put aside.
+void YieldNowAndThen(pc::EmuTime) {
   const double now = MonotonicSeconds();
   if (now - g_check.last_yield_s > kYieldEverySeconds) {
     g_check.last_yield_s = now;
@@ -61,17 +68,39 @@ void HashFrame(const pc::FrameView& f) {
   }
 }
 
+void RenderMusicTo(pc::EmuTime time) {
+  const int64_t until = SampleAtTime(time, opl::kOplRateHz);
+  int16_t chunk[kRenderChunkSamples];
+  while (size_t n = OplTimelineRender(g_check.chip, until, chunk, kRenderChunkSamples))
+    g_check.music.insert(g_check.music.end(), chunk, chunk + n);
+}
+
+void OnOplWrite(void*, pc::EmuTime time, uint8_t reg, uint8_t value) {
+  RenderMusicTo(time);
+  OplTimelineWrite(g_check.chip, reg, value);
+}
+
+void PutU32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 std::string MusicLine() {
-  std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(kMusicPath, "rb")) {
-    uint8_t chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
+  const auto data_bytes = static_cast<uint32_t>(g_check.music.size() * 2);
+  uint8_t h[kWavHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
+                                't', ' ', 16,  0,   0, 0, 1,  0, 1,   0,   0,   0,   0,   0,
+                                0,   0,   0,   0,   2, 0, 16, 0, 'd', 'a', 't', 'a'};
+  PutU32(h + 4, static_cast<uint32_t>(kWavHeaderBytes - 8 + data_bytes));
+  PutU32(h + 24, opl::kOplRateHz);
+  PutU32(h + 28, opl::kOplRateHz * 2);
+  PutU32(h + 40, data_bytes);
+  uint64_t hash = Fnv1a(h, sizeof h, kFnvOffset);
+  for (int16_t s : g_check.music) {
+    const uint8_t le[2] = {static_cast<uint8_t>(s), static_cast<uint8_t>(s >> 8)};
+    hash = Fnv1a(le, 2, hash);
   }
   char line[96];
-  std::snprintf(line, sizeof line, "music.wav\t%zu\t%016llx\n", bytes.size(),
-                static_cast<unsigned long long>(Fnv1a(bytes.data(), bytes.size(), kFnvOffset)));
+  std::snprintf(line, sizeof line, "music.wav\t%zu\t%016llx\n", sizeof h + data_bytes,
+                static_cast<unsigned long long>(hash));
   return line;
 }
 
@@ -82,20 +111,18 @@ void RunFrameCheck(const Options& options) {
   pc::SetPace(pc::Pace::kFrame);
   pc::ResetMachine();
   pc::SetFrameSink(HashFrame);
-  std::remove(kMusicPath);
-  CaptureOptions capture;
-  capture.wav_path = kMusicPath;
-  if (!StartCapture(capture)) pc::Terminate(kHostFailureExitCode);
+  pc::SetPacer(YieldNowAndThen);
+  OplTimelineReset(g_check.chip);
+  if (!pc::AddOplListener(OnOplWrite, nullptr)) pc::Terminate(kHostFailureExitCode);
   Options check = options;
   check.pace = pc::Pace::kFrame;
   ScheduleEsc(check, /*unattended=*/true);
   g_check.last_yield_s = MonotonicSeconds();
 
   intro::IntroMain();
-  if (!FinishCapture()) pc::Terminate(kHostFailureExitCode);  // said on stderr
+  RenderMusicTo(pc::Now());
   g_check.lines += MusicLine();
-  std::remove(kMusicPath);
-  page_frame_check(g_check.lines.c_str());
+  page_frame_check(g_check.lines.data(), static_cast<int>(g_check.lines.size()));
   pc::Terminate(0);
 }
 

@@ -1,10 +1,9 @@
 // The live session's screen in a page.
 #include "host/web/web_live.h"
 
-#include <emscripten.h>
-
 #include "host/live/live_clock.h"
 #include "host/run/live_session.h"
+#include "host/web/page_calls.h"
 #include "host/web/web_pacing.h"
 #include "host/web/web_screen.h"
 #include "host/web/web_sound.h"
@@ -23,11 +22,9 @@ struct WebLiveState {
 };
 WebLiveState g_live;
 
-// clang-format off
 // The page hears when the lens scene (the one scene that reads the keys)
 // has begun: its tests press Esc only then.
-EM_JS(void, page_lens_scene, (), { Module.onLensScene(); });
-// clang-format on
+PAGE_CALL(page_lens_scene) void page_lens_scene();
 
 // Called once a retrace, just after the clock's hold.
 bool TakeScanByte(uint8_t* byte) {

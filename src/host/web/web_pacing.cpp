@@ -1,9 +1,8 @@
 // The page's wait for the wall clock, and the hidden tab's pause.
 #include "host/web/web_pacing.h"
 
-#include <emscripten.h>
-
 #include "host/live/live_clock.h"
+#include "host/web/page_calls.h"
 #include "host/web/web_sound.h"
 
 namespace host {
@@ -15,15 +14,16 @@ constexpr int kHiddenPollMs = 100;
 constexpr pc::EmuTime kShortestWait_ps = pc::kPsPerSecond / 2000;
 constexpr pc::EmuTime kPsPerMs = pc::kPsPerSecond / 1000;
 
-// clang-format off
-EM_JS(bool, page_hidden, (), { return document.hidden; });
-// clang-format on
+PAGE_CALL(page_hidden) bool page_hidden();
+// Yields to the browser for `ms` milliseconds: the program's stack is put
+// aside (Asyncify) and taken up again by the page's timer.
+PAGE_CALL(page_wait) void page_wait(int ms);
 
 // Emulated time stands still while the tab is hidden; the music stops where
 // it is and goes on, with what it holds, at the next sound handed over.
 void HoldWhileHidden(pc::EmuTime wall) {
   WebSoundHold();
-  while (page_hidden()) emscripten_sleep(kHiddenPollMs);
+  while (page_hidden()) page_wait(kHiddenPollMs);
   LiveClockResync(wall);
 }
 
@@ -34,9 +34,18 @@ void WaitInPage(pc::EmuTime wall) {
     if (page_hidden()) return HoldWhileHidden(wall);
     const pc::EmuTime left = wall - LiveWallNow();
     if (left < kShortestWait_ps) return;
-    emscripten_sleep(static_cast<unsigned>(left / kPsPerMs));
+    page_wait(static_cast<int>(left / kPsPerMs));
   }
 }
+
+// Where a wait puts the program's call stack aside: the page's script
+// writes Asyncify's two pointers at its start, the stack follows.
+constexpr size_t kWaitStackBytes = 65536;  // page/intro.js's kWaitStackBytes
+struct WaitStack {
+  uint32_t start, end;
+  uint8_t bytes[kWaitStackBytes];
+};
+WaitStack g_wait_stack;
 
 }  // namespace
 
@@ -49,7 +58,11 @@ void WebPacingAfterRetrace(pc::EmuTime emulated_now) {
 }
 
 void WebYield(int ms) {
-  emscripten_sleep(static_cast<unsigned>(ms));
+  page_wait(ms);
 }
 
 }  // namespace host
+
+PAGE_EXPORT(web_wait_stack) void* web_wait_stack() {
+  return &host::g_wait_stack;
+}

@@ -1,10 +1,7 @@
-// The page's canvas and keys, on the page's only thread: the browser calls
-// in between the emulation's waits (html5.h's callbacks), so nothing here
-// needs a lock.
+// The page's canvas and keys, on the page's only thread: the page's script
+// calls in between the emulation's waits (the PAGE_EXPORTs at the end), so
+// nothing here needs a lock.
 #include "host/web/web_screen.h"
-
-#include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <bitset>
 #include <memory>
@@ -17,6 +14,7 @@
 #include "host/live/presenter.h"
 #include "host/picture/text_screen.h"
 #include "host/web/dom_key_codes.h"
+#include "host/web/page_calls.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -28,12 +26,13 @@ constexpr int kHidEscape = 0x29;
 constexpr int kHidF = 0x09;
 constexpr int kHidF11 = 0x44;
 constexpr int kHidF12 = 0x45;
-const char* const kWindow = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+constexpr size_t kKeyCodeBytes = 32;  // the longest DOM code is shorter
 
 struct WebScreenState {
   bool started = false;
   bool show_ended = false;
   bool dismissed = false;
+  bool open = false;  // the page's events reach the screen from now on
   bool closed = false;
   KeyPolicyState keys;
   std::bitset<kHidUsageCount> down_on_pc;  // keys whose make code the PC has had
@@ -48,34 +47,22 @@ struct WebScreenState {
   double first_frame_s = -1;
   double page_first_frame_ms = -1;  // since navigation
   int64_t presents = 0;
+  char key_code[kKeyCodeBytes] = {};  // the DOM code of the key event at hand
 };
 WebScreenState g_screen;
 
-// clang-format off
-EM_JS(void, page_show_pixels, (const uint32_t* rgba, int width, int height), {
-  const canvas = Module.canvas;
-  if (canvas.width != width || canvas.height != height) {
-    canvas.width = width;
-    canvas.height = height;
-  }
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  canvas.getContext("2d").putImageData(new ImageData(bytes, width, height), 0, 0);
-});
-EM_JS(double, page_now_ms, (), { return performance.now(); });
-EM_JS(void, page_started, (), { Module.onShowStarted(); });
-EM_JS(void, page_ended, (), { Module.onShowEnded(); });
-EM_JS(void, page_toggle_fullscreen, (), {
-  if (document.fullscreenElement) {
-    document.exitFullscreen();
-  } else if (document.documentElement.requestFullscreen) {
-    document.documentElement.requestFullscreen().catch(() => {});
-  }
-});
-EM_JS(bool, page_autostart, (), { return !!Module.introAutostart; });
-EM_JS(void, page_ready, (), { Module.onReady(); });
+// The canvas takes the picture as RGBA bytes.
+PAGE_CALL(page_show_pixels) void page_show_pixels(const uint32_t* rgba, int width, int height);
+PAGE_CALL(page_now_ms) double page_now_ms();  // since navigation
+PAGE_CALL(page_started) void page_started();
+PAGE_CALL(page_ended) void page_ended();
+PAGE_CALL(page_toggle_fullscreen) void page_toggle_fullscreen();
+// Whether this run starts without waiting for a click or key (playing again).
+PAGE_CALL(page_autostart) bool page_autostart();
+PAGE_CALL(page_ready) void page_ready();
 // Whether the page's sound output (if it has one) has finished loading.
-EM_JS(bool, page_sound_ready, (), { return !Module.introAudio || Module.introAudio.ready(); });
-// clang-format on
+PAGE_CALL(page_sound_ready) bool page_sound_ready();
+PAGE_CALL(page_wait) void page_wait(int ms);
 
 void PushScanByte(uint8_t byte) {
   if (g_screen.scan_written - g_screen.scan_read >= kScanQueueBytes) return;
@@ -94,10 +81,9 @@ void SendKey(int hid_usage, bool released) {
 }
 
 // The PC would never see these keys come up once the page has lost focus.
-EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+void OnBlur() {
   for (int usage = 0; usage < kHidUsageCount; ++usage)
     if (g_screen.down_on_pc.test(static_cast<size_t>(usage))) SendKey(usage, true);
-  return false;
 }
 
 void Start() {
@@ -124,7 +110,7 @@ void Draw() {
   g_screen.dirty = false;
 }
 
-EM_BOOL OnAnimationFrame(double, void*) {
+bool OnAnimationFrame() {
   if (g_screen.closed) return false;
   if (g_screen.page_first_frame_ms < 0) g_screen.page_first_frame_ms = page_now_ms();
   if (!g_screen.started) return true;
@@ -157,41 +143,47 @@ void Carry(KeyAction action, int hid_usage, bool released) {
   }
 }
 
+// A key event as the page's script hands it over.
+struct PageKey {
+  bool released, repeat, ctrl, alt, meta;
+};
+
 // F is the page's own key for full screen, as Alt+Enter is the window's.
-bool IsFullscreenKey(const EmscriptenKeyboardEvent& e, int hid_usage) {
-  return hid_usage == kHidF && !e.ctrlKey && !e.altKey && !e.metaKey;
+bool IsFullscreenKey(const PageKey& e, int hid_usage) {
+  return hid_usage == kHidF && !e.ctrl && !e.alt && !e.meta;
 }
 
 // The browser keeps its own combinations (Ctrl or Cmd with a key, F11, F12).
-bool LeaveToBrowser(const EmscriptenKeyboardEvent& e, int hid_usage) {
-  return e.ctrlKey || e.metaKey || hid_usage == kHidF11 || hid_usage == kHidF12;
+bool LeaveToBrowser(const PageKey& e, int hid_usage) {
+  return e.ctrl || e.meta || hid_usage == kHidF11 || hid_usage == kHidF12;
 }
 
-EM_BOOL OnKey(int event_type, const EmscriptenKeyboardEvent* e, void*) {
+// True when the page should keep the browser from acting on the key.
+bool OnKey(const PageKey& e) {
   if (g_screen.closed) return false;
-  const int usage = HidUsageForDomCode(e->code);
+  const int usage = HidUsageForDomCode(g_screen.key_code);
   if (usage == 0) return false;
-  const bool released = event_type == EMSCRIPTEN_EVENT_KEYUP;
-  if (!released && IsFullscreenKey(*e, usage)) {
+  const bool released = e.released;
+  if (!released && IsFullscreenKey(e, usage)) {
     g_screen.keys.held_by_host.set(static_cast<size_t>(usage));
-    if (!e->repeat) page_toggle_fullscreen();
+    if (!e.repeat) page_toggle_fullscreen();
     return true;
   }
   if (!g_screen.started) {
     // Esc gives a page no leave to play sound; neither does a modifier alone.
     if (!released && usage != kHidEscape && !(usage >= kHidLeftCtrl && usage <= kHidRightGui))
       Start();
-    return !LeaveToBrowser(*e, usage);
+    return !LeaveToBrowser(e, usage);
   }
   HostKey key;
   key.hid_usage = usage;
   key.released = released;
-  key.repeat = e->repeat;
-  key.ctrl = e->ctrlKey;
-  key.alt = e->altKey;
+  key.repeat = e.repeat;
+  key.ctrl = e.ctrl;
+  key.alt = e.alt;
   g_screen.keys.show_ended = g_screen.show_ended;
   Carry(DecideKey(g_screen.keys, key), usage, released);
-  return !LeaveToBrowser(*e, usage);
+  return !LeaveToBrowser(e, usage);
 }
 
 void OnPointer() {
@@ -203,35 +195,16 @@ void OnPointer() {
   }
 }
 
-EM_BOOL OnClick(int, const EmscriptenMouseEvent*, void*) {
-  OnPointer();
-  return false;
-}
-
-EM_BOOL OnTouchEnd(int, const EmscriptenTouchEvent*, void*) {
-  OnPointer();
-  return false;
-}
-
-void Listen(bool on) {
-  emscripten_set_keydown_callback(kWindow, nullptr, true, on ? OnKey : nullptr);
-  emscripten_set_keyup_callback(kWindow, nullptr, true, on ? OnKey : nullptr);
-  emscripten_set_click_callback(kWindow, nullptr, true, on ? OnClick : nullptr);
-  emscripten_set_touchend_callback(kWindow, nullptr, true, on ? OnTouchEnd : nullptr);
-  emscripten_set_blur_callback(kWindow, nullptr, true, on ? OnBlur : nullptr);
-}
-
 }  // namespace
 
 void WebScreenOpen() {
-  Listen(true);
-  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+  g_screen.open = true;
 }
 
 void WebScreenWaitForStart(bool now) {
   page_ready();
   if (now || page_autostart()) Start();
-  while (!g_screen.started || !page_sound_ready()) emscripten_sleep(kStartPollMs);
+  while (!g_screen.started || !page_sound_ready()) page_wait(kStartPollMs);
 }
 
 bool WebScreenTakeScanByte(uint8_t* byte) {
@@ -252,7 +225,6 @@ bool WebScreenDismissed() {
 void WebScreenClose() {
   if (g_screen.closed) return;
   g_screen.closed = true;
-  Listen(false);
 }
 
 void WebScreenWriteFigures(std::FILE* f, double started_s) {
@@ -266,3 +238,25 @@ void WebScreenWriteFigures(std::FILE* f, double started_s) {
 }
 
 }  // namespace host
+
+// The page's events, between the emulation's waits.
+PAGE_EXPORT(web_key_code) char* web_key_code() {
+  return host::g_screen.key_code;
+}
+// A keydown or keyup, its DOM code in web_key_code(); true: the page keeps
+// the browser from acting on it.
+PAGE_EXPORT(web_key) bool web_key(bool released, bool repeat, bool ctrl, bool alt, bool meta) {
+  if (!host::g_screen.open) return false;
+  host::g_screen.key_code[host::kKeyCodeBytes - 1] = '\0';
+  return host::OnKey({released, repeat, ctrl, alt, meta});
+}
+PAGE_EXPORT(web_pointer) void web_pointer() {
+  if (host::g_screen.open) host::OnPointer();
+}
+PAGE_EXPORT(web_blur) void web_blur() {
+  if (host::g_screen.open) host::OnBlur();
+}
+// At each of the browser's animation frames; false once the screen is closed.
+PAGE_EXPORT(web_animation_frame) bool web_animation_frame() {
+  return !host::g_screen.open || host::OnAnimationFrame();
+}

@@ -3,15 +3,13 @@
 // to the page's audio output.
 #include "host/web/web_sound.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "host/live/live_clock.h"
 #include "host/sound/sample_time.h"
+#include "host/web/page_calls.h"
 
 namespace host {
 namespace {
@@ -34,6 +32,8 @@ constexpr pc::EmuTime kSmallestLead_ps = pc::kPsPerSecond / 1000;
 // of the first sample a coming write can fall due at.
 constexpr pc::EmuTime kChipReadAhead_ps = pc::kPsPerSecond / 500;
 
+constexpr int kPageFiguresBytes = 1024;
+
 struct WebSoundState {
   std::unique_ptr<LiveSound> sound;
   OplWriteQueue* queue = nullptr;
@@ -50,25 +50,15 @@ struct WebSoundState {
 };
 WebSoundState g_sound;
 
-// clang-format off
-EM_JS(int, page_audio_open, (int prebuffer_ms), {
-  return Module.introAudio ? Module.introAudio.open(prebuffer_ms) : 0;
-});
-EM_JS(void, page_audio_post, (const int16_t* samples, int count), {
-  Module.introAudio.post(HEAP16.slice(samples >> 1, (samples >> 1) + count));
-});
-EM_JS(double, page_audio_level_ms, (), { return Module.introAudio.takeLevelMs(); });
-EM_JS(void, page_audio_start, (), { Module.introAudio.start(); });
-EM_JS(void, page_audio_hold, (), { Module.introAudio.pause(true); });
-EM_JS(void, page_audio_stop, (), { Module.introAudio.stop(); });
-EM_JS(char*, page_audio_figures, (double ahead_ms), {
-  const text = Module.introAudio ? Module.introAudio.figures(ahead_ms) : "";
-  const bytes = lengthBytesUTF8(text) + 1;
-  const out = _malloc(bytes);
-  stringToUTF8(text, out, bytes);
-  return out;
-});
-// clang-format on
+// The page's audio output (index.html's `audio`).
+PAGE_CALL(page_audio_open) int page_audio_open(int prebuffer_ms);  // the rate; 0: none
+PAGE_CALL(page_audio_post) void page_audio_post(const int16_t* samples, int count);
+PAGE_CALL(page_audio_level_ms) double page_audio_level_ms();
+PAGE_CALL(page_audio_start) void page_audio_start();
+PAGE_CALL(page_audio_hold) void page_audio_hold();
+PAGE_CALL(page_audio_stop) void page_audio_stop();
+// The output's own figures as lines, cut to `capacity` bytes; the length.
+PAGE_CALL(page_audio_figures) int page_audio_figures(double ahead_ms, char* out, int capacity);
 
 }  // namespace
 
@@ -151,9 +141,10 @@ void WebSoundWriteFigures(std::FILE* f) {
   if (g_sound.queue)
     std::fprintf(f, "opl_dropped_writes\t%lld\n",
                  static_cast<long long>(g_sound.queue->dropped.load()));
-  char* page = page_audio_figures(g_sound.posts ? g_sound.ahead_ms_sum / g_sound.posts : 0.0);
-  std::fputs(page, f);
-  std::free(page);
+  char page[kPageFiguresBytes];
+  const int n = page_audio_figures(g_sound.posts ? g_sound.ahead_ms_sum / g_sound.posts : 0.0, page,
+                                   sizeof page);
+  std::fwrite(page, 1, static_cast<size_t>(n), f);
 }
 
 }  // namespace host
