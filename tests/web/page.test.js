@@ -176,17 +176,55 @@ test("without AudioWorklet the sound goes through a ScriptProcessorNode", { time
 
 test("options the page cannot honour end the program with a message", { timeout: 60e3 }, async () => {
   const cases = [
-    ["?no-such-option", /intro: /],
+    ["?no-such-option", /intro: unknown option 'no-such-option'/],
     ["?record=rec", /--record is not available in the page/],
+    ["?video=x.avi", /--video is not available in the page/],
     ["?headless", /--headless is not available in the page/],
-    ["?esc-after-frames=many", /intro: /],
+    ["?esc-after-frames=many", /intro: esc-after-frames takes/],
+    ["?esc-at=1%00", /intro: esc-at takes .* not '1%00'/],
+    ["?pace=machine&pace=frame", /intro: pace is given twice/],
   ];
   for (const [query, message] of cases) {
     const { page, errors } = await openPage(query);
     await page.waitForFunction(() => intro.state === "exited", { timeout: 30e3 });
-    const exitCode = await page.evaluate(() => intro.exitCode);
+    const run = await page.evaluate(() => ({ exitCode: intro.exitCode, line: line.textContent }));
     await page.close();
-    assert.strictEqual(exitCode, 2, query);
+    assert.strictEqual(run.exitCode, 2, query);
     assert.ok(errors.some((e) => message.test(e)), `${query}: ${JSON.stringify(errors)}`);
+    assert.match(run.line, message, `${query}: the page shows the program's message`);
   }
+  // Options the page has are taken by the program and the page alike.
+  const { page, errors } = await openPage("?mute=1&pace=machine");
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.close();
+  assert.deepStrictEqual(errors, []);
+});
+
+test("each play frees the one before it", { timeout: 300e3 }, async () => {
+  const { page, errors } = await openPage("?esc-after-frames=1&mute");
+  const session = await page.target().createCDPSession();
+  // The programs whose memory survives a collection of garbage.
+  const memories = async () => {
+    await session.send("HeapProfiler.collectGarbage");
+    await page.waitForFunction(() => intro.programsAlive === 1, { timeout: 10e3, polling: 50 }).catch(() => {});
+    return page.evaluate(() => intro.programsAlive);
+  };
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.keyboard.press("Enter");
+  const kPlays = 20;
+  const alive = [], heapMb = [];
+  for (let play = 1; play <= kPlays; ++play) {
+    await page.waitForFunction(() => intro.state === "ended", { timeout: 100e3, polling: 100 });
+    alive.push(await memories());
+    heapMb.push(((await page.metrics()).JSHeapUsedSize / 1e6).toFixed(2));
+    if (play < kPlays) {
+      await page.keyboard.press("Enter");
+      await page.waitForFunction((n) => intro.runs === n + 1, { timeout: 30e3 }, play);
+    }
+  }
+  await page.close();
+  console.log(JSON.stringify({ plays: kPlays, memories_alive: alive, js_heap_mb: heapMb }));
+  assert.deepStrictEqual(errors, []);
+  // At each end screen only the play on screen holds a memory.
+  assert.deepStrictEqual(alive, new Array(kPlays).fill(1));
 });

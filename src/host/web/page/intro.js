@@ -11,7 +11,8 @@ const introWasm = WebAssembly.compileStreaming(fetch("intro.wasm"))
 
 // page: { canvas, audio, query, autostart, print(line), printErr(line),
 //   onOptions(framePace, mute), onReady(), onLensScene(), onStarted(),
-//   onEnded(), onFrameCheck(lines), onExit(code, figures), onFail(what) }.
+//   onEnded(), onFrameCheck(lines), onMemory(memory), onExit(code, figures),
+//   onFail(what) }.
 function runIntro(page) {
   const kWaitStackBytes = 65536;  // web_wait_stack's size
   const kNormal = 0, kUnwinding = 1, kRewinding = 2;
@@ -187,6 +188,7 @@ function runIntro(page) {
   introWasm.then((m) => WebAssembly.instantiate(m, { env, wasi_snapshot_preview1: wasi }))
     .then((instance) => {
       ex = instance.exports;
+      page.onMemory(ex.memory);
       listen(window, "keydown", onKey);
       listen(window, "keyup", onKey);
       listen(window, "click", () => enter(() => ex.web_pointer()));
