@@ -32,7 +32,13 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$title" = "Vitreous (recording)" ] || { echo "title while recording: '$title'"; kill "$pid"; exit 1; }
-sleep 2
+# Recorded until the temporary file holds some show (600 kB: tens of
+# frames with their sound, however slowly a sanitizer build emulates).
+for _ in $(seq 600); do
+  part="$(find . -maxdepth 1 -name '.*.part' -size +600k | head -1)"
+  [ -n "$part" ] && break
+  sleep 0.1
+done
 xdotool key --window "$window" alt+F5
 for _ in $(seq 100); do
   title="$(xdotool getwindowname "$window")"
