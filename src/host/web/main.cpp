@@ -2,7 +2,9 @@
 // (?pace=frame&esc-after-frames=300 is --pace frame --esc-after-frames 300),
 // read here once for the program and the page; the scratch files go to the
 // page's disk (page_disk.cpp), and the show runs live on the canvas, or in
-// frame pace for the frame-exactness check. Standard output and standard
+// frame pace for the frame-exactness check. The page's script gives the
+// program one environment variable, INTRO_LIVE_STATS, naming the figures
+// file (host/web/page_figures.h). Standard output and standard
 // error go to the browser's console; the exit code goes to the page.
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "host/run/run_end.h"
 #include "host/web/frame_check.h"
 #include "host/web/page_calls.h"
-#include "host/web/page_figures.h"
 #include "host/web/page_query.h"
 #include "host/web/web_live.h"
 
@@ -39,7 +40,6 @@ int main() {
     return host::kUsageExitCode;
   }
   page_options(options->pace == pc::Pace::kFrame, options->mute);
-  ::setenv("INTRO_LIVE_STATS", host::kPageFiguresPath, /*overwrite=*/1);
   if (options->pace == pc::Pace::kFrame) host::RunFrameCheck(*options);
   host::RunWebLive(*options);
 }

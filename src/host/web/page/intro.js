@@ -17,6 +17,7 @@ function runIntro(page) {
   const kWaitStackBytes = 65536;  // web_wait_stack's size
   const kNormal = 0, kUnwinding = 1, kRewinding = 2;
   const kBadFile = 8, kNotSeekable = 70;  // WASI error numbers
+  const kEnvironment = "INTRO_LIVE_STATS=/page/figures.tsv";  // host/web/page_figures.h
   let ex = null, waitData = 0, state = kNormal, ended = false;
   let busyMs = 0, busySince = -1;  // time spent in the program: its CPU
   let figures = "";
@@ -161,12 +162,18 @@ function runIntro(page) {
       view().setBigUint64(at, BigInt(Math.round(ms * 1e6)), true);
       return 0;
     },
+    // The one variable: where the live run writes its figures (fd 3).
     environ_sizes_get: (count, size) => {
-      view().setUint32(count, 0, true);
-      view().setUint32(size, 0, true);
+      view().setUint32(count, 1, true);
+      view().setUint32(size, kEnvironment.length + 1, true);
       return 0;
     },
-    environ_get: () => 0,
+    environ_get: (pointers, at) => {
+      view().setUint32(pointers, at, true);
+      bytesAt(at, kEnvironment.length + 1).fill(0);
+      putText(kEnvironment, at, kEnvironment.length);
+      return 0;
+    },
   };
 
   function listen(target, type, f) {
