@@ -144,6 +144,11 @@ test("the live show starts on a key, ends on Esc in the lens scene and plays aga
   await page.waitForFunction(() => intro.state === "ended", { timeout: 120e3, polling: 100 });
   const screen = await page.evaluate(() => [canvas.width, canvas.height]);
   assert.deepStrictEqual(screen, [720, 400], "the end screen is text mode");
+  // Every dot of the 720-dot screen gets a column of its own: at 800x600
+  // it is drawn 720 wide, not 640 (where "them" read "then").
+  await page.setViewport({ width: 800, height: 600 });
+  const shown = await page.evaluate(() => [canvas.style.width, canvas.style.height]);
+  assert.deepStrictEqual(shown, ["720px", "540px"]);
 
   // A key at the end screen plays the show again, in the same page.
   await page.keyboard.press("Enter");

@@ -9,7 +9,7 @@
 const introWasm = WebAssembly.compileStreaming(fetch("intro.wasm"))
   .catch(() => fetch("intro.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
 
-// page: { canvas, audio, query, autostart, print(line), printErr(line),
+// page: { canvas, onCanvasSize(), audio, query, autostart, print(line), printErr(line),
 //   onOptions(framePace, mute), onReady(), onLensScene(), onStarted(),
 //   onEnded(), onFrameCheck(lines), onMemory(memory), onExit(code, figures),
 //   onFail(what) }.
@@ -121,7 +121,10 @@ function runIntro(page) {
     },
     page_show_pixels: (at, width, height) => {
       const canvas = page.canvas;
-      if (canvas.width !== width || canvas.height !== height) Object.assign(canvas, { width, height });
+      if (canvas.width !== width || canvas.height !== height) {
+        Object.assign(canvas, { width, height });
+        page.onCanvasSize();
+      }
       const rgba = new Uint8ClampedArray(ex.memory.buffer, at, width * height * 4);
       canvas.getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
     },
