@@ -27,9 +27,13 @@ def type_name(params, result):
 
 
 def in_library(name):
-    """A C library function (no parameter list) or one of the C++ library's."""
+    """A C library function (no parameter list) or one of the C++ library's,
+    but not one that calls what the program hands it (std::function,
+    std::invoke): a wait may come through those."""
     plain = unescape(name)
     head = plain.split("(", 1)[0]
+    if "__function::" in head or "invoke" in head:
+        return False
     return "(" not in plain or "std::" in head or head.startswith("__cxxabiv1::")
 
 
