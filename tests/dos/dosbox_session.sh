@@ -2,20 +2,8 @@
 # virtual X display xvfb-run gives each test (keys go to its window as
 # synthetic events: Xvfb takes Ctrl+Alt+Fn from XTEST for itself).
 
-# need_tools TOOL...: exit code 77 (skipped) when one of them is missing.
-need_tools() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-  done
-}
-
-# enter_work_dir: a new directory as the current one, removed at exit.
-enter_work_dir() {
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-  cd "$work" || exit 1
-}
+# need_tools and enter_work_dir, as the window's tests have them.
+source "$(dirname "${BASH_SOURCE[0]}")/../live/x_session.sh"
 
 # write_rc_bat DIR: RC.BAT there, which writes the last exit code to
 # C:\RC.TXT. DOSBox's shell has no %ERRORLEVEL% and opens an IF line's

@@ -7,22 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "hsc_length_support.h"
 #include "hsc_module_builder.h"
 
 namespace {
 
 using hsc_test::ModuleBuilder;
 
-// At the initial speed of 2 ticks a row, an entry of 64 rows lasts 128 ticks;
-// tick 1 plays the first row.
-constexpr int64_t kEntryTicks = 128;
-constexpr int64_t kNoCap = 1'000'000;
-
-std::unique_ptr<hsc::HscSongLength> Find(const std::vector<uint8_t>& module, int64_t cap = kNoCap) {
-  auto length = std::make_unique<hsc::HscSongLength>();
-  EXPECT_TRUE(hsc::HscFindLength(module.data(), module.size(), cap, *length));
-  return length;
-}
+using hsc_test::FindLength;
+using hsc_test::kEntryTicks;
+using hsc_test::kNoCap;
 
 TEST(HscFindLength, EndsWhereTheOrderPositionReturns) {
   struct Case {
@@ -43,7 +37,7 @@ TEST(HscFindLength, EndsWhereTheOrderPositionReturns) {
     ModuleBuilder m(3);
     for (size_t i = 0; i < hsc::kOrderListEntries; ++i)
       m.bytes[hsc::kOrderListOffset + i] = i < c.orders.size() ? c.orders[i] : 0xFF;
-    const auto length = Find(m.bytes);
+    const auto length = FindLength(m.bytes);
     EXPECT_FALSE(length->capped) << c.name;
     EXPECT_EQ(length->end_tick, c.end_tick) << c.name;
     EXPECT_EQ(length->entries_played, c.entries) << c.name;
@@ -57,7 +51,7 @@ TEST(HscFindLength, FollowsSpeedAndPatternBreaks) {
   m.Orders({0, 1, 0xFF});
   m.Cell(0, 0, 4, 0, 0xF3);  // speed 4 from the first row on
   m.Cell(0, 9, 2, 0, 0x01);  // entry 0 ends after row 9
-  const auto length = Find(m.bytes);
+  const auto length = FindLength(m.bytes);
   EXPECT_EQ(length->starts[1].tick, 1 + 10 * 4);
   EXPECT_EQ(length->starts[1].state.row, 0);
   EXPECT_EQ(length->starts[1].state.speed_ticks, 4);
@@ -72,7 +66,7 @@ TEST(HscFindLength, NotesWhatThePlayerHadToHandle) {
   m.Cell(0, 6, 3, 0, 0xD2);     // Dx: speed here
   m.Cell(0, 7, 3, 0, 0xF1);
   m.bytes.resize(m.bytes.size() + 100);  // a last pattern cut short
-  const auto length = Find(m.bytes);
+  const auto length = FindLength(m.bytes);
   const auto& w = length->warnings.kinds;
   auto kind = [&](hsc::HscWarningKind k) { return w[static_cast<int>(k)]; };
   EXPECT_EQ(kind(hsc::HscWarningKind::kMissingPattern).count, 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hsc/hsc_length.h"
+#include "hsc_length_support.h"
 #include "hsc_module_builder.h"
 #include "song.h"
 
@@ -13,16 +14,9 @@ namespace {
 
 using hsc_test::ModuleBuilder;
 
-// At the initial speed of 2 ticks a row, an entry of 64 rows lasts 128 ticks;
-// tick 1 plays the first row.
-constexpr int64_t kEntryTicks = 128;
-constexpr int64_t kNoCap = 1'000'000;
-
-std::unique_ptr<hsc::HscSongLength> Find(const std::vector<uint8_t>& module, int64_t cap = kNoCap) {
-  auto length = std::make_unique<hsc::HscSongLength>();
-  EXPECT_TRUE(hsc::HscFindLength(module.data(), module.size(), cap, *length));
-  return length;
-}
+using hsc_test::FindLength;
+using hsc_test::kEntryTicks;
+using hsc_test::kNoCap;
 
 TEST(PlayLength, StopsAtTheThirtyMinuteCap) {
   // Fifty entries at 16 ticks a row: 51,200 ticks, about 47 minutes.
@@ -31,7 +25,7 @@ TEST(PlayLength, StopsAtTheThirtyMinuteCap) {
     m.bytes[hsc::kOrderListOffset + i] = i < 50 ? 0 : 0xFF;
   m.Cell(0, 0, 0, 0, 0xFF);
   const int64_t cap = hscplay::SearchCapTicks();
-  const auto length = Find(m.bytes, cap);
+  const auto length = FindLength(m.bytes, cap);
   EXPECT_TRUE(length->capped);
   EXPECT_EQ(length->end_tick, cap + 1);
   EXPECT_NEAR(static_cast<double>(hscplay::PlayLength(*length, 3)) / pc::kPsPerSecond, 30 * 60,
@@ -41,7 +35,7 @@ TEST(PlayLength, StopsAtTheThirtyMinuteCap) {
 TEST(PlayLength, EachFurtherPassRunsFromTheEntryReturnedTo) {
   ModuleBuilder m(3);
   m.Orders({0, 1, 2, 0x81});
-  const auto length = Find(m.bytes);
+  const auto length = FindLength(m.bytes);
   EXPECT_EQ(hscplay::PlayLength(*length, 1), pc::TimerTickTime(1 + 3 * kEntryTicks));
   EXPECT_EQ(hscplay::PlayLength(*length, 3),
             pc::TimerTickTime(1 + 3 * kEntryTicks + 4 * kEntryTicks));
