@@ -96,6 +96,33 @@ TEST(Options, OutputsThatWouldBeOneFileAreRefusedByName) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Options, DacIsOnOrOffAndOffByDefault) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<host::ChipOutput> output;  // nullopt: refused, naming --dac
+  } cases[] = {
+      {{}, host::ChipOutput::kLinear},
+      {{"--dac", "off"}, host::ChipOutput::kLinear},
+      {{"--dac", "on"}, host::ChipOutput::kDac},
+      {{"--dac", "On"}, std::nullopt},
+      {{"--dac", "1"}, std::nullopt},
+      {{"--dac", ""}, std::nullopt},
+      {{"--dac"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<host::Options> o = Parse(c.args, &error);
+    const std::string shown = c.args.empty() ? "(none)" : c.args.back();
+    if (!c.output) {
+      EXPECT_FALSE(o) << shown;
+      EXPECT_EQ(error.rfind("--dac ", 0), 0u) << error;
+      continue;
+    }
+    ASSERT_TRUE(o) << shown << ": " << error;
+    EXPECT_EQ(o->chip_output, *c.output) << shown;
+  }
+}
+
 // A value option given twice is a mistake to point out, not "the last one wins".
 TEST(Options, AValueOptionGivenTwiceIsRefusedByName) {
   const struct {
@@ -104,6 +131,7 @@ TEST(Options, AValueOptionGivenTwiceIsRefusedByName) {
   } cases[] = {
       {"--video", {"--video", "a.avi", "--video", "b.avi"}},
       {"--pace", {"--pace", "frame", "--pace", "machine"}},
+      {"--dac", {"--dac", "on", "--dac", "on"}},
       {"--esc-at", {"--esc-at", "1", "--mute", "--esc-at", "2"}},
       {"--esc-after-frames", {"--esc-after-frames", "5", "--esc-after-frames", "5"}},
       {"--record", {"--record", "a", "--record", "b"}},

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "hsc_module_builder.h"
 #include "hsp_test_packer.h"
+#include "opl2/ym3014.h"
 #include "pc/clock.h"
 #include "program_runner.h"
 
@@ -105,6 +107,32 @@ TEST_F(ProgramTest, RendersExactlyTheTimeAskedOrTheSongsLength) {
     std::remove(Path("out.wav").c_str());
     std::remove(Path("out.vgm").c_str());
   }
+}
+
+// --dac on is the linear sound through the chip's DAC, sample for sample;
+// the register-level captures do not change with it.
+TEST_F(ProgramTest, TheDacStageIsTheLinearSoundQuantised) {
+  for (const char* dac : {"off", "on"}) {
+    const RunResult r =
+        RunHscplay(dir_, {"--seconds", "20", "--dac", dac, "--wav", std::string(dac) + ".wav",
+                          "--vgm", std::string(dac) + ".vgm", INTRO_SONG_PATH});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  const std::vector<uint8_t> off = ReadFile(Path("off.wav"));
+  const std::vector<uint8_t> on = ReadFile(Path("on.wav"));
+  ASSERT_EQ(WavSamples(Path("off.wav")), 20 * kOplRateHz);
+  ASSERT_EQ(on.size(), off.size());
+  EXPECT_TRUE(std::equal(on.begin(), on.begin() + kWavHeaderBytes, off.begin()));
+  int64_t mismatches = 0, changed = 0;
+  for (size_t at = kWavHeaderBytes; at + 1 < off.size(); at += 2) {
+    const auto linear = static_cast<int16_t>(off[at] | off[at + 1] << 8);
+    const auto through_dac = static_cast<int16_t>(on[at] | on[at + 1] << 8);
+    mismatches += through_dac != opl::Ym3014Output(linear);
+    changed += through_dac != linear;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(ReadFile(Path("on.vgm")), ReadFile(Path("off.vgm")));
 }
 
 TEST_F(ProgramTest, InfoGivesTheSongsLength) {

@@ -182,6 +182,9 @@ TEST(Options, RefusesBadValuesNamingTheOption) {
       {{"a.hsc", "--dro"}, "--dro"},
       {{"--loud", "a.hsc"}, "--loud"},
       {{"--info", "--wav", "x.wav", "a.hsc"}, "--info"},
+      {{"--dac", "yes", "a.hsc"}, "--dac"},
+      {{"--dac", "ON", "a.hsc"}, "--dac"},
+      {{"--dac", "on", "--dac", "off", "a.hsc"}, "--dac"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"hscplay"};
@@ -202,10 +205,15 @@ TEST(Options, TakesStrictNumbersAndFiles) {
   EXPECT_DOUBLE_EQ(options.seconds, 12.5);
   EXPECT_EQ(options.files, (std::vector<std::string>{"a.hsc", "--b.hsc"}));
   EXPECT_FALSE(hscplay::Renders(options));
+  EXPECT_EQ(options.output, host::ChipOutput::kLinear);
   const char* loops[] = {"hscplay", "--loops", "3", "a.hsc"};
   hscplay::Options looped;
   ASSERT_TRUE(hscplay::ParseOptions(4, loops, looped, error)) << error;
   EXPECT_EQ(looped.loops, 3);
+  const char* dac[] = {"hscplay", "--dac", "on", "a.hsc"};
+  hscplay::Options through_dac;
+  ASSERT_TRUE(hscplay::ParseOptions(4, dac, through_dac, error)) << error;
+  EXPECT_EQ(through_dac.output, host::ChipOutput::kDac);
 }
 
 }  // namespace

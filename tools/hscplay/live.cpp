@@ -224,7 +224,7 @@ int PlayAloud(const Options& options, double started_s) {
   pc::ResetMachine();
   music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
-  if (!host::AudioOutOpen(queue.get())) return 1;
+  if (!host::AudioOutOpen(queue.get(), options.output)) return 1;
   if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||
       !pc::AddOplListener(MeterListener, nullptr)) {
     std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);

@@ -77,7 +77,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
                         : arg == "--vgm"     ? &o.vgm
                         : arg == "--dro"     ? &o.dro
                                              : nullptr;
-    const bool takes_value = path != nullptr || arg == "--seconds" || arg == "--loops";
+    const bool takes_value =
+        path != nullptr || arg == "--seconds" || arg == "--loops" || arg == "--dac";
     if (!takes_value) {
       error = "unknown option " + arg;
       return false;
@@ -105,6 +106,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
             value + "'";
         return false;
       }
+    } else if (arg == "--dac") {
+      if (value != "on" && value != "off") {
+        error = "--dac takes on or off, not '" + value + "'";
+        return false;
+      }
+      o.output = value == "on" ? host::ChipOutput::kDac : host::ChipOutput::kLinear;
     } else if (!ParseLoops(value, o.loops)) {
       error = "--loops takes a whole number from 1 to 100, not '" + value + "'";
       return false;
@@ -128,10 +135,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
 
 const char* UsageText() {
   return "usage: hscplay [--loops N | --seconds S] [--wav OUT] [--opl-log OUT] [--vgm OUT]\n"
-         "               [--dro OUT] [--force] MODULE...\n"
+         "               [--dro OUT] [--dac on|off] [--force] MODULE...\n"
          "       hscplay --info MODULE...\n"
          "Plays HSC-Tracker modules (.hsc, packed .hsp) aloud, or renders them to files.\n"
-         "With several modules, each OUT names a directory (ending in /).\n";
+         "With several modules, each OUT names a directory (ending in /).\n"
+         "--dac on: the WAV and the sound through the chip's YM3014B DAC (default off:\n"
+         "the linear samples); --opl-log, --vgm and --dro are the same either way.\n";
 }
 
 }  // namespace hscplay

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/sound/chip_output.h"
+
 namespace hscplay {
 
 inline constexpr double kMaxSeconds = 3600.0;
@@ -16,6 +18,8 @@ struct Options {
   bool info = false;
   bool force = false;
   bool help = false;
+  // --dac on: the WAV and the live sound through the chip's DAC.
+  host::ChipOutput output = host::ChipOutput::kLinear;
   // Output paths as given; empty: not recorded. A path ending in '/' (or an
   // existing directory) takes one file per module, named after it.
   std::string wav, opl_log, vgm, dro;

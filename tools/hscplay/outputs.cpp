@@ -157,6 +157,7 @@ bool PlanOutputs(const Options& o, const std::string& module_path, host::Capture
   c.opl_log_path = OutputPath(o.opl_log, module_path, ".txt");
   c.vgm_path = OutputPath(o.vgm, module_path, ".vgm");
   c.dro_path = OutputPath(o.dro, module_path, ".dro");
+  c.wav_output = o.output;
   // All checked before any is removed: a refusal leaves every file as it was.
   for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
     if (!p->empty() && !MayTake(*p, o.force)) return false;

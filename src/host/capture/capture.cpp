@@ -429,7 +429,7 @@ bool StartCapture(const CaptureOptions& options) {
             CreateNew(kVgm, options.vgm_path) && CreateNew(kDro, options.dro_path);
   for (int& code : g_capture.dro_code_of_register) code = -1;
   if (ok && File(kWav)) {
-    OplTimelineReset(g_capture.wav_chip);
+    OplTimelineReset(g_capture.wav_chip, options.wav_output);
     ok = WriteWavHeader(0);  // said and removed when it fails
   }
   if (ok && !pc::AddOplListener(OnOplWrite, reinterpret_cast<void*>(generation))) {

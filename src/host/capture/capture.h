@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "host/sound/chip_output.h"
 #include "pc/clock.h"
 
 namespace host {
@@ -14,6 +15,9 @@ namespace host {
 // Empty paths are not recorded.
 struct CaptureOptions {
   std::string wav_path, opl_log_path, vgm_path, dro_path;
+  // The WAV's samples: linear, or through the chip's DAC. The register-level
+  // outputs are the same either way.
+  ChipOutput wav_output = ChipOutput::kLinear;
   // The name that leads every message ("intro: cannot write ...").
   std::string program = "capture";
   // Called once, at the first output that cannot be written while the

@@ -111,9 +111,9 @@ void ShutDown() {
   StopTheRun();
 }
 
-void OpenSound() {
+void OpenSound(ChipOutput output) {
   g_session.opl_queue = std::make_unique<OplWriteQueue>();
-  if (!g_session.screen->open_sound(g_session.opl_queue.get())) return;
+  if (!g_session.screen->open_sound(g_session.opl_queue.get(), output)) return;
   if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
     std::fputs("intro: the AdLib card has no room for the sound's listener\n", stderr);
     HostFailure();
@@ -149,7 +149,7 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   PresenterReset();
   pc::SetFrameSink(PresenterOffer);
   pc::SetPacer(PaceRetrace);
-  if (!options.mute) OpenSound();
+  if (!options.mute) OpenSound(options.chip_output);
 
   // The headless run's taps work live too.
   if (!StartRunTap(options)) HostFailure();  // Alt+F5's video capture

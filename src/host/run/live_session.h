@@ -24,7 +24,7 @@ struct LiveScreen {
   bool (*dismissed)();
   // Opens the sound device over the queue, not yet playing; false (said on
   // stderr) when there is none: the show runs silent.
-  bool (*open_sound)(OplWriteQueue* queue);
+  bool (*open_sound)(OplWriteQueue* queue, ChipOutput output);
   // Starts the sound device, just before the emulated clock starts; until
   // then it plays silence.
   void (*start_sound)();

@@ -14,7 +14,7 @@
 namespace host {
 
 const char kUsage[] =
-    "usage: intro [--headless] [--mute] [--pace machine|frame]\n"
+    "usage: intro [--headless] [--mute] [--pace machine|frame] [--dac on|off]\n"
     "             [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
     "             [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
     "             [--video FILE [--video-scale AxB | --video-size WxH]]\n"
@@ -22,6 +22,10 @@ const char kUsage[] =
     "  --mute              a window without sound\n"
     "  --pace machine      the period PC's speed (default); a frame at every retrace\n"
     "  --pace frame        no waiting for the retrace; a frame at every drawing step\n"
+    "  --dac on            the sound as the chip's YM3014B DAC puts it out (10-bit\n"
+    "                      mantissa, 3-bit exponent): the window, the page, music.wav\n"
+    "                      and the video; --opl-log, --vgm and --dro are the same\n"
+    "  --dac off           the synthesizer's linear samples (default)\n"
     "  --esc-at SECONDS    press Esc at this emulated time from the start\n"
     "  --esc-after-frames N  press Esc so that exactly N lens frames are shown\n"
     "  --record DIR        every frame as DIR/NNNNNN.png, frames.tsv, music.wav\n"
@@ -136,6 +140,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         o.pace = pc::Pace::kFrame;
       } else {
         *error = "--pace takes machine or frame, not " + std::string(v);
+        return std::nullopt;
+      }
+    } else if (arg == "--dac") {
+      const char* v = value("on or off");
+      if (!v) return std::nullopt;
+      if (std::strcmp(v, "on") == 0) {
+        o.chip_output = ChipOutput::kDac;
+      } else if (std::strcmp(v, "off") == 0) {
+        o.chip_output = ChipOutput::kLinear;
+      } else {
+        *error = "--dac takes on or off, not " + std::string(v);
         return std::nullopt;
       }
     } else if (arg == "--esc-at") {

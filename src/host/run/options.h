@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/picture/video_request.h"
+#include "host/sound/chip_output.h"
 #include "pc/host_hooks.h"
 
 namespace host {
@@ -12,6 +13,7 @@ namespace host {
 struct Options {
   bool headless = false;
   bool mute = false;
+  ChipOutput chip_output = ChipOutput::kLinear;  // --dac on: through the chip's DAC
   pc::Pace pace = pc::Pace::kMachine;
   std::optional<double> esc_at_seconds;
   std::optional<long> esc_after_frames;

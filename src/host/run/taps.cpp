@@ -75,6 +75,7 @@ bool StartTaps(const Options& options) {
   capture.opl_log_path = options.opl_log_path;
   capture.vgm_path = options.vgm_path;
   capture.dro_path = options.dro_path;
+  capture.wav_output = options.chip_output;
   // A start that fails takes away what it made, so a retry finds it as before.
   if (!StartCapture(capture)) {
     RecorderAbandon();

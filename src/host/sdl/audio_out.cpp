@@ -49,7 +49,7 @@ SDL_AudioDeviceID OpenDevice(const SDL_AudioSpec& want, SDL_AudioSpec* have) {
 
 }  // namespace
 
-bool AudioOutOpen(OplWriteQueue* queue) {
+bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output) {
   g_audio.open_started_s = MonotonicSeconds();
   SDL_AudioSpec want = {};
   want.freq = kAudioRateHz;
@@ -65,7 +65,7 @@ bool AudioOutOpen(OplWriteQueue* queue) {
     std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;
   }
-  if (!LiveSoundDeviceInit(*g_audio.sound, have.freq, have.samples)) {
+  if (!LiveSoundDeviceInit(*g_audio.sound, have.freq, have.samples, output)) {
     std::fprintf(stderr, "%s: no sound (device rate %d Hz)\n", g_program_name, have.freq);
     SDL_CloseAudioDevice(g_audio.device);
     g_audio.device = 0;

@@ -32,7 +32,7 @@ struct AudioOutFigures {
 
 // Starts SDL's audio and opens the default device, paused. False when there
 // is no device (a message on stderr).
-bool AudioOutOpen(OplWriteQueue* queue);
+bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output);
 // Starts playing. Until the emulated clock has started (LiveClockStart) the
 // device is given silence; from then on the callback makes, at wall time w,
 // the music of emulated time w minus kLiveSoundLatency_ps.

@@ -39,8 +39,10 @@ void OplQueueDrop(OplWriteQueue& queue) {
   queue.read.store(queue.read.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps) {
+bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps,
+                   ChipOutput output) {
   opl::Reset(sound.chip);
+  sound.output = output;
   sound.chip_samples = 0;
   sound.latency_ps = latency_ps;
   sound.late_writes = 0;
@@ -77,18 +79,19 @@ void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_
       opl::WriteRegister(sound.chip, write.reg, write.value);
       OplQueueDrop(queue);
     }
-    opl::Generate(sound.chip, chunk, chunk_samples);
+    GenerateChipOutput(sound.chip, sound.output, chunk, chunk_samples);
     sound.chip_samples += static_cast<int64_t>(chunk_samples);
     // The resampler ran dry, so it has room for a whole chunk.
     ResamplerPush(sound.resampler, chunk, chunk_samples);
   }
 }
 
-bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples) {
+bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples,
+                         ChipOutput output) {
   device.samples = 0;
   device.taking.store(false);
   return DeviceClockInit(device.clock, rate_hz, buffer_samples) &&
-         LiveSoundInit(device.sound, rate_hz, kLiveSoundLatency_ps);
+         LiveSoundInit(device.sound, rate_hz, kLiveSoundLatency_ps, output);
 }
 
 void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/sound/chip_output.h"
 #include "host/sound/device_clock.h"
 #include "host/sound/resampler.h"
 #include "opl2/opl2.h"
@@ -49,6 +50,7 @@ inline constexpr pc::EmuTime kLiveSoundLatency_ps = 15 * pc::kPsPerSecond / 1000
 
 struct LiveSound {
   opl::Opl2 chip;
+  ChipOutput output = ChipOutput::kLinear;
   Resampler resampler;
   int64_t chip_samples = 0;  // chip samples generated so far
   pc::EmuTime latency_ps = kLiveSoundLatency_ps;
@@ -61,7 +63,7 @@ struct LiveSound {
 };
 
 // False for a device rate the resampler cannot serve.
-bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps);
+bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps, ChipOutput output);
 // The chip sample at which a write of emulated time t takes effect.
 int64_t ChipSampleForWrite(const LiveSound& sound, pc::EmuTime t);
 // The audio thread: the next `count` device samples, applying every queued
@@ -81,7 +83,8 @@ struct LiveSoundDevice {
 };
 
 // False for a rate or buffer the device clock or the resampler cannot serve.
-bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples);
+bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples,
+                         ChipOutput output);
 
 // The device's callback: the next `count` samples. `now` is the wall clock
 // as emulated time since the show's clock started, nullopt while the show

@@ -3,16 +3,17 @@
 
 namespace host {
 
-void OplTimelineReset(OplTimeline& timeline) {
+void OplTimelineReset(OplTimeline& timeline, ChipOutput output) {
   opl::Reset(timeline.chip);
   timeline.rendered_samples = 0;
+  timeline.output = output;
 }
 
 size_t OplTimelineRender(OplTimeline& timeline, int64_t until, int16_t* out, size_t capacity) {
   const int64_t left = until - timeline.rendered_samples;
   if (left <= 0) return 0;
   const size_t n = left < static_cast<int64_t>(capacity) ? static_cast<size_t>(left) : capacity;
-  opl::Generate(timeline.chip, out, n);
+  GenerateChipOutput(timeline.chip, timeline.output, out, n);
   timeline.rendered_samples += static_cast<int64_t>(n);
   return n;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/sound/chip_output.h"
 #include "host/sound/sample_time.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
@@ -17,10 +18,11 @@ namespace host {
 struct OplTimeline {
   opl::Opl2 chip;
   int64_t rendered_samples;  // from the program's start
+  ChipOutput output;
 };
 
-// The chip at power-on, nothing rendered.
-void OplTimelineReset(OplTimeline& timeline);
+// The chip at power-on, nothing rendered, its sound through `output`.
+void OplTimelineReset(OplTimeline& timeline, ChipOutput output);
 
 // Renders on from where the timeline stands towards sample `until`
 // (exclusive): at most `capacity` samples into `out`; the count rendered,

@@ -22,6 +22,7 @@ struct LiveVideo {
   std::atomic<bool> toggle_asked{false};
   std::atomic<bool> recording{false};
   bool attached = false;
+  ChipOutput sound_output = ChipOutput::kLinear;
   int64_t frames = 0;
   uint8_t registers[256] = {};
   bool written[256] = {};
@@ -48,6 +49,7 @@ void Start() {
   request.size = ChooseVideoFrameSize(VideoKind::kLossless, std::nullopt, std::nullopt);
   request.label = "intro: Alt+F5";
   request.on_failure = Stopped;  // the show goes on
+  request.sound_output = g_live.sound_output;
   request.card_registers = g_live.registers;
   request.card_registers_written = g_live.written;
   if (!VideoFileOpen(request)) return;
@@ -70,7 +72,8 @@ bool LiveVideoRecording() {
   return g_live.recording.load();
 }
 
-bool LiveVideoAttach() {
+bool LiveVideoAttach(ChipOutput output) {
+  g_live.sound_output = output;
   if (g_live.attached) return true;
   if (!pc::AddOplListener(ShadowWrite, nullptr)) {
     std::fputs("intro: the AdLib card has no room for another listener\n", stderr);

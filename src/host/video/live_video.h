@@ -5,6 +5,7 @@
 // frame, on the emulation's thread, where the frames and the sound are.
 #pragma once
 
+#include "host/sound/chip_output.h"
 #include "pc/host_hooks.h"
 
 namespace host {
@@ -17,9 +18,9 @@ bool LiveVideoRecording();
 
 // The emulation's thread, for the live run: starts the shadow of the
 // AdLib card's registers, so that a capture begun mid-song sounds with the
-// instruments already set. False (said on stderr) when the card has no
-// room for another listener.
-bool LiveVideoAttach();
+// instruments already set, its sound through `output`. False (said on
+// stderr) when the card has no room for another listener.
+bool LiveVideoAttach(ChipOutput output);
 
 // The emulation's thread, at each frame: serves a pending toggle, then
 // hands the frame to the capture.

@@ -247,7 +247,7 @@ bool VideoFileOpen(const VideoFileRequest& request) {
     return false;
   }
   FramePictureInit(g_video.picture, request.size.width_pixels, request.size.height_pixels);
-  OplTimelineReset(g_video.timeline);
+  OplTimelineReset(g_video.timeline, request.sound_output);
   if (request.card_registers && request.card_registers_written) {
     for (int reg = 0; reg < 256; ++reg)
       if (request.card_registers_written[reg])

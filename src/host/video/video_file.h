@@ -21,6 +21,7 @@
 #include <string>
 
 #include "host/picture/video_request.h"
+#include "host/sound/chip_output.h"
 #include "pc/host_hooks.h"
 
 namespace host {
@@ -42,6 +43,7 @@ struct VideoFileRequest {
   // Called once at the first failure while the file is written, after its
   // one line on stderr and with the file already taken away.
   void (*on_failure)() = nullptr;
+  ChipOutput sound_output = ChipOutput::kLinear;  // the sound track's samples
   // A capture that starts mid-run: the card's registers as they stand
   // (written[r]: register r has been written since the start), so that the
   // instruments already set up sound. nullptr: the chip at power-on.

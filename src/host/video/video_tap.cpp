@@ -28,7 +28,7 @@ bool Start(const Options& options) {
   const bool live = !options.headless;  // Alt+F5 may capture at any time
   g_live_run = live;
   if (!live && options.video_path.empty()) return true;
-  if (live && !LiveVideoAttach()) return false;
+  if (live && !LiveVideoAttach(options.chip_output)) return false;
   if (!pc::AddExitHook(FinishAtExit)) {
     std::fputs("intro: no room for another exit hook\n", stderr);
     return false;
@@ -47,6 +47,7 @@ bool Start(const Options& options) {
   request.size = ChooseVideoFrameSize(request.kind, options.video_scale, options.video_size);
   // A file that cannot be written ends the run, as the other outputs do.
   request.on_failure = StopTheRun;
+  request.sound_output = options.chip_output;
   return VideoFileOpen(request);
 }
 

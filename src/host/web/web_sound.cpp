@@ -62,14 +62,14 @@ PAGE_CALL(page_audio_figures) int page_audio_figures(double ahead_ms, char* out,
 
 }  // namespace
 
-bool WebSoundOpen(OplWriteQueue* queue) {
+bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output) {
   const int rate_hz = page_audio_open(kWebPrebufferMs);
   if (rate_hz <= 0) {
     std::fputs("intro: no sound (the browser offers no Web Audio)\n", stderr);
     return false;
   }
   g_sound.sound = std::make_unique<LiveSound>();
-  if (!LiveSoundInit(*g_sound.sound, rate_hz, kFirstLead_ps)) {
+  if (!LiveSoundInit(*g_sound.sound, rate_hz, kFirstLead_ps, output)) {
     std::fprintf(stderr, "intro: no sound (output rate %d Hz)\n", rate_hz);
     g_sound.sound.reset();
     return false;

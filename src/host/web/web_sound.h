@@ -17,7 +17,7 @@ namespace host {
 inline constexpr int kWebPrebufferMs = 30;
 
 // LiveScreen's open_sound and start_sound.
-bool WebSoundOpen(OplWriteQueue* queue);
+bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output);
 void WebSoundStart();
 // Renders the music up to emulated time `until` plus the sound's latency
 // (every write due by then is in the queue) and hands it to the output.

@@ -38,7 +38,7 @@ int64_t FirstSound(const std::vector<int16_t>& out) {
 class LiveSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(LiveSoundInit(*sound_, kDeviceRateHz, kLiveSoundLatency_ps));
+    ASSERT_TRUE(LiveSoundInit(*sound_, kDeviceRateHz, kLiveSoundLatency_ps, ChipOutput::kLinear));
     for (const TimedOplWrite& w : kToneSetup) Push(*queue_, w.time, w.reg, w.value);
   }
   // Renders in device-sized buffers, as the audio callback does.
@@ -111,7 +111,7 @@ std::unique_ptr<LiveSoundDevice> RunLateDevice(const LateStart& run) {
   constexpr int kBuffer = 480;
   auto device = std::make_unique<LiveSoundDevice>();
   auto queue = std::make_unique<OplWriteQueue>();
-  EXPECT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, kBuffer));
+  EXPECT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, kBuffer, ChipOutput::kLinear));
   const pc::EmuTime buffer = SamplesToPs(kBuffer, kDeviceRateHz);
   std::optional<pc::EmuTime> clock_zero;  // the wall time the show's clock started
   if (!run.clock_waits) clock_zero = 0;
@@ -150,7 +150,7 @@ TEST(LiveSoundDevice, ADeviceThatStartsLateIsWaitedForAndLosesNothing) {
 TEST(LiveSoundDevice, IsSilentWhileWaitedFor) {
   auto device = std::make_unique<LiveSoundDevice>();
   auto queue = std::make_unique<OplWriteQueue>();
-  ASSERT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, 480));
+  ASSERT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, 480, ChipOutput::kLinear));
   for (const TimedOplWrite& w : kToneSetup) Push(*queue, w.time, w.reg, w.value);
   Push(*queue, 0, 0xB0, kKeyOnBlock4);
   EXPECT_FALSE(device->taking.load());
