@@ -42,7 +42,8 @@ bool Same(const host::Options& a, const host::Options& b) {
   return a.headless == b.headless && a.mute == b.mute && a.pace == b.pace &&
          a.esc_at_seconds == b.esc_at_seconds && a.esc_after_frames == b.esc_after_frames &&
          a.record_dir == b.record_dir && a.opl_log_path == b.opl_log_path &&
-         a.vgm_path == b.vgm_path && a.dro_path == b.dro_path && a.help == b.help;
+         a.vgm_path == b.vgm_path && a.dro_path == b.dro_path && a.help == b.help &&
+         a.chip_output == b.chip_output;
 }
 
 // Plain digits and a point, exactly the double's value.
@@ -62,6 +63,8 @@ std::vector<std::string> AsArguments(const host::Options& o) {
   if (o.help) args.push_back("--help");
   args.push_back("--pace");
   args.push_back(o.pace == pc::Pace::kFrame ? "frame" : "machine");
+  args.push_back("--dac");
+  args.push_back(o.chip_output == host::ChipOutput::kDac ? "on" : "off");
   if (o.esc_at_seconds) {
     args.push_back("--esc-at");
     args.push_back(ExactDecimal(*o.esc_at_seconds));
@@ -102,8 +105,8 @@ struct GivenArguments {
 
 GivenArguments ReadGiven(const std::vector<std::string>& args) {
   static const std::set<std::string> kTakesValue = {
-      "--pace", "--esc-at", "--esc-after-frames", "--record",    "--opl-log", "--vgm",
-      "--dro",  "--video",  "--video-scale",      "--video-size"};
+      "--pace", "--esc-at", "--esc-after-frames", "--record",     "--opl-log", "--vgm",
+      "--dro",  "--video",  "--video-scale",      "--video-size", "--dac"};
   GivenArguments given;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -124,6 +127,8 @@ std::string FieldFault(const GivenArguments& given, const host::Options& o) {
     return "a flag's field differs from the arguments";
   if ((o.pace == pc::Pace::kFrame) != (value_of("--pace") == "frame"))
     return "the pace differs from --pace's value";
+  if ((o.chip_output == host::ChipOutput::kDac) != (value_of("--dac") == "on"))
+    return "the output stage differs from --dac's value";
   if (o.esc_at_seconds.has_value() != (given.last_value.count("--esc-at") > 0) ||
       o.esc_after_frames.has_value() != (given.last_value.count("--esc-after-frames") > 0))
     return "an Esc time set without its option, or its option without it";

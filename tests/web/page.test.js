@@ -188,6 +188,7 @@ test("options the page cannot honour end the program with a message", { timeout:
     ["?esc-after-frames=many", /intro: esc-after-frames takes/],
     ["?esc-at=1%00", /intro: esc-at takes .* not '1%00'/],
     ["?pace=machine&pace=frame", /intro: pace is given twice/],
+    ["?dac=loud", /intro: dac takes on or off, not 'loud'/],
   ];
   for (const [query, message] of cases) {
     const { page, errors } = await openPage(query);
@@ -199,7 +200,7 @@ test("options the page cannot honour end the program with a message", { timeout:
     assert.match(run.line, message, `${query}: the page shows the program's message`);
   }
   // Options the page has are taken by the program and the page alike.
-  const { page, errors } = await openPage("?mute=1&pace=machine");
+  const { page, errors } = await openPage("?mute=1&pace=machine&dac=on");
   await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
   await page.close();
   assert.deepStrictEqual(errors, []);

@@ -28,6 +28,14 @@ TEST(PageQuery, TakesWhatThePageCanDo) {
   o = host::ParsePageQuery("?mute=0", &error);
   ASSERT_TRUE(o) << error;
   EXPECT_FALSE(o->mute);
+  EXPECT_EQ(o->chip_output, host::ChipOutput::kLinear);
+
+  o = host::ParsePageQuery("?dac=on", &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->chip_output, host::ChipOutput::kDac);
+  o = host::ParsePageQuery("?dac=off", &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->chip_output, host::ChipOutput::kLinear);
 }
 
 // The decimal's double is the one strtod gives (the window's), so Esc comes
@@ -61,6 +69,9 @@ TEST(PageQuery, RefusesWithOneLine) {
       {"?pace=fast", "pace takes machine or frame, not 'fast'"},
       {"?pace", "pace takes machine or frame, not ''"},
       {"?mute=yes", "mute takes 1 or 0, not 'yes'"},
+      {"?dac=1", "dac takes on or off, not '1'"},
+      {"?dac", "dac takes on or off, not ''"},
+      {"?dac=on&dac=on", "dac is given twice; give it once"},
       {"?esc-at=1%00", "esc-at takes a number of seconds from 0 to 1000000, not '1%00'"},
       {"?esc-at=1e3", "esc-at takes a number of seconds from 0 to 1000000, not '1e3'"},
       {"?esc-at=-1", "esc-at takes a number of seconds from 0 to 1000000, not '-1'"},

@@ -118,6 +118,15 @@ bool Apply(const Field& f, Options* o, std::string* error) {
       *error = "mute takes 1 or 0, not " + Quoted(f.raw_value);
       return false;
     }
+  } else if (f.name == "dac") {
+    if (f.value == "on") {
+      o->chip_output = ChipOutput::kDac;
+    } else if (f.value == "off") {
+      o->chip_output = ChipOutput::kLinear;
+    } else {
+      *error = "dac takes on or off, not " + Quoted(f.raw_value);
+      return false;
+    }
   } else if (f.name == "esc-at") {
     double seconds;
     if (!ParseSeconds(f.value, &seconds)) {
