@@ -112,7 +112,7 @@ void RunFrameCheck(const Options& options) {
   pc::ResetMachine();
   pc::SetFrameSink(HashFrame);
   pc::SetPacer(YieldNowAndThen);
-  OplTimelineReset(g_check.chip);
+  OplTimelineReset(g_check.chip, options.chip_output);
   if (!pc::AddOplListener(OnOplWrite, nullptr)) pc::Terminate(kHostFailureExitCode);
   Options check = options;
   check.pace = pc::Pace::kFrame;
