@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -272,12 +271,21 @@ bool WaitForView(PtyRun& run) {
 
 // The song times the view showed ("m:ss.s / ..."), in seconds, from `from` on.
 std::vector<double> TimesShown(const std::string& screen, size_t from) {
-  static const std::regex kTime(R"((\d+):(\d\d\.\d) / )");
+  const auto digit = [&](size_t i) {
+    return i < screen.size() && screen[i] >= '0' && screen[i] <= '9';
+  };
   std::vector<double> times;
-  const std::string rest = screen.substr(std::min(from, screen.size()));
-  for (auto it = std::sregex_iterator(rest.begin(), rest.end(), kTime);
-       it != std::sregex_iterator(); ++it)
-    times.push_back(std::stoi((*it)[1]) * 60.0 + std::stod((*it)[2]));
+  for (size_t at = screen.find(" / ", from); at != std::string::npos;
+       at = screen.find(" / ", at + 1)) {
+    // Backwards from " / ": one tenth, a point, two seconds' digits, a colon, minutes.
+    if (at < 6 || !digit(at - 1) || screen[at - 2] != '.' || !digit(at - 3) || !digit(at - 4) ||
+        screen[at - 5] != ':' || !digit(at - 6))
+      continue;
+    size_t minutes = at - 6;
+    while (minutes > from && digit(minutes - 1)) --minutes;
+    times.push_back(std::stoi(screen.substr(minutes, at - 5 - minutes)) * 60.0 +
+                    std::stod(screen.substr(at - 4, 4)));
+  }
   return times;
 }
 
