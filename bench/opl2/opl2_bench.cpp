@@ -37,9 +37,8 @@ void KeyNineChannels(opl::Opl2& chip) {
   }
 }
 
-void BM_Opl2NineChannels(benchmark::State& state) {
-  opl::Opl2 chip;
-  KeyNineChannels(chip);
+// Blocks of the chip's samples as `chip` stands, counted against real time.
+void GenerateBlocks(benchmark::State& state, opl::Opl2& chip) {
   std::vector<int16_t> out(kBlockSamples);
   for (auto _ : state) {
     opl::Generate(chip, out.data(), out.size());
@@ -50,21 +49,19 @@ void BM_Opl2NineChannels(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kBlockSamples) / opl::kOplRateHz,
                          benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_Opl2NineChannels(benchmark::State& state) {
+  opl::Opl2 chip;
+  KeyNineChannels(chip);
+  GenerateBlocks(state, chip);
+}
 BENCHMARK(BM_Opl2NineChannels);
 
 void BM_Opl2RhythmMode(benchmark::State& state) {
   opl::Opl2 chip;
   KeyNineChannels(chip);
   opl::WriteRegister(chip, 0xBD, 0xC0 | 0x20 | 0x1F);  // rhythm mode, every drum keyed
-  std::vector<int16_t> out(kBlockSamples);
-  for (auto _ : state) {
-    opl::Generate(chip, out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlockSamples);
-  state.counters["x_real_time"] =
-      benchmark::Counter(static_cast<double>(kBlockSamples) / opl::kOplRateHz,
-                         benchmark::Counter::kIsIterationInvariantRate);
+  GenerateBlocks(state, chip);
 }
 BENCHMARK(BM_Opl2RhythmMode);
 

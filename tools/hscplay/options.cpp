@@ -107,11 +107,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
         return false;
       }
     } else if (arg == "--dac") {
-      if (value != "on" && value != "off") {
+      if (!host::ParseChipOutput(value, &o.output)) {
         error = "--dac takes on or off, not '" + value + "'";
         return false;
       }
-      o.output = value == "on" ? host::ChipOutput::kDac : host::ChipOutput::kLinear;
     } else if (!ParseLoops(value, o.loops)) {
       error = "--loops takes a whole number from 1 to 100, not '" + value + "'";
       return false;

@@ -145,11 +145,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     } else if (arg == "--dac") {
       const char* v = value("on or off");
       if (!v) return std::nullopt;
-      if (std::strcmp(v, "on") == 0) {
-        o.chip_output = ChipOutput::kDac;
-      } else if (std::strcmp(v, "off") == 0) {
-        o.chip_output = ChipOutput::kLinear;
-      } else {
+      if (!ParseChipOutput(v, &o.chip_output)) {
         *error = "--dac takes on or off, not " + std::string(v);
         return std::nullopt;
       }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "opl2/opl2.h"
 
@@ -19,5 +20,13 @@ enum class ChipOutput {
 
 // The chip's next `count` samples into `out`, through the output stage.
 void GenerateChipOutput(opl::Opl2& chip, ChipOutput output, int16_t* out, size_t count);
+
+// The stage a `--dac` value names: "on" the DAC, "off" linear; false for
+// anything else (each program words its own refusal).
+inline bool ParseChipOutput(const std::string& value, ChipOutput* output) {
+  if (value != "on" && value != "off") return false;
+  *output = value == "on" ? ChipOutput::kDac : ChipOutput::kLinear;
+  return true;
+}
 
 }  // namespace host

@@ -119,11 +119,7 @@ bool Apply(const Field& f, Options* o, std::string* error) {
       return false;
     }
   } else if (f.name == "dac") {
-    if (f.value == "on") {
-      o->chip_output = ChipOutput::kDac;
-    } else if (f.value == "off") {
-      o->chip_output = ChipOutput::kLinear;
-    } else {
+    if (!ParseChipOutput(f.value, &o->chip_output)) {
       *error = "dac takes on or off, not " + Quoted(f.raw_value);
       return false;
     }
