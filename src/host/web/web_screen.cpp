@@ -3,24 +3,20 @@
 // nothing here needs a lock.
 #include "host/web/web_screen.h"
 
-#include <bitset>
-#include <memory>
 #include <vector>
 
-#include "host/live/key_map.h"
 #include "host/live/key_policy.h"
 #include "host/live/live_clock.h"
 #include "host/live/live_screenshot.h"
-#include "host/live/presenter.h"
+#include "host/live/screen_keys.h"
+#include "host/live/shown_frame.h"
 #include "host/picture/text_screen.h"
 #include "host/web/dom_key_codes.h"
 #include "host/web/page_calls.h"
-#include "pc/vga.h"
 
 namespace host {
 namespace {
 
-constexpr size_t kScanQueueBytes = 256;
 constexpr int kStartPollMs = 20;
 constexpr int kHidEscape = 0x29;
 constexpr int kHidF = 0x09;
@@ -30,18 +26,11 @@ constexpr size_t kKeyCodeBytes = 32;  // the longest DOM code is shorter
 
 struct WebScreenState {
   bool started = false;
-  bool show_ended = false;
-  bool dismissed = false;
   bool open = false;  // the page's events reach the screen from now on
   bool closed = false;
-  KeyPolicyState keys;
-  std::bitset<kHidUsageCount> down_on_pc;  // keys whose make code the PC has had
-  uint8_t scan_bytes[kScanQueueBytes] = {};
-  uint64_t scan_written = 0;
-  uint64_t scan_read = 0;
-  std::unique_ptr<LiveFrame> shown = std::make_unique<LiveFrame>();
+  ScreenKeys keys;
+  ShownFrame shown;
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kTextScreenPixels);
-  bool cursor_visible = true;
   bool dirty = false;
   double start_s = -1;  // the click or key that started the show
   double first_frame_s = -1;
@@ -64,26 +53,9 @@ PAGE_CALL(page_ready) void page_ready();
 PAGE_CALL(page_sound_ready) bool page_sound_ready();
 PAGE_CALL(page_wait) void page_wait(int ms);
 
-void PushScanByte(uint8_t byte) {
-  if (g_screen.scan_written - g_screen.scan_read >= kScanQueueBytes) return;
-  g_screen.scan_bytes[g_screen.scan_written++ % kScanQueueBytes] = byte;
-}
-
-void SendKey(int hid_usage, bool released) {
-  if (hid_usage <= 0 || hid_usage >= kHidUsageCount) return;
-  const auto usage = static_cast<size_t>(hid_usage);
-  // A key pressed before the show started has no make code to end.
-  if (released && !g_screen.down_on_pc.test(usage)) return;
-  g_screen.down_on_pc.set(usage, !released);
-  uint8_t bytes[2];
-  const int n = ScanBytes(PcKeyForHidUsage(hid_usage), released, bytes);
-  for (int i = 0; i < n; ++i) PushScanByte(bytes[i]);
-}
-
 // The PC would never see these keys come up once the page has lost focus.
 void OnBlur() {
-  for (int usage = 0; usage < kHidUsageCount; ++usage)
-    if (g_screen.down_on_pc.test(static_cast<size_t>(usage))) SendKey(usage, true);
+  ScreenReleaseKeys(g_screen.keys);
 }
 
 void Start() {
@@ -102,7 +74,8 @@ void ToCanvasOrder(uint32_t* pixels, int count) {
 
 void Draw() {
   int width = 0, height = 0;
-  FramePixels(*g_screen.shown, g_screen.cursor_visible, g_screen.pixels.data(), &width, &height);
+  FramePixels(*g_screen.shown.frame, g_screen.shown.cursor_visible, g_screen.pixels.data(), &width,
+              &height);
   ToCanvasOrder(g_screen.pixels.data(), width * height);
   page_show_pixels(g_screen.pixels.data(), width, height);
   ++g_screen.presents;
@@ -114,33 +87,9 @@ bool OnAnimationFrame() {
   if (g_screen.closed) return false;
   if (g_screen.page_first_frame_ms < 0) g_screen.page_first_frame_ms = page_now_ms();
   if (!g_screen.started) return true;
-  const pc::EmuTime now = LiveWallNow();
-  if (PresenterTake(now, g_screen.shown.get())) g_screen.dirty = true;
-  const bool cursor = CursorBlinkVisible(now);
-  if (cursor != g_screen.cursor_visible && g_screen.shown->mode == pc::kModeText03h)
-    g_screen.dirty = true;
-  g_screen.cursor_visible = cursor;
-  if (g_screen.dirty && g_screen.shown->time != kNoFrame) Draw();
+  if (ShownFrameRefresh(g_screen.shown, LiveWallNow())) g_screen.dirty = true;
+  if (g_screen.dirty && g_screen.shown.frame->time != kNoFrame) Draw();
   return true;
-}
-
-void Carry(KeyAction action, int hid_usage, bool released) {
-  switch (action) {
-    case KeyAction::kPassToPc:
-      SendKey(hid_usage, released);
-      break;
-    case KeyAction::kToggleFullscreen:
-      page_toggle_fullscreen();
-      break;
-    case KeyAction::kDismiss:
-      g_screen.dismissed = true;
-      break;
-    case KeyAction::kScreenshot:    // the browser's own keys
-    case KeyAction::kVideoCapture:  // a video file is the window's
-    case KeyAction::kBreak:         // a break is closing the tab
-    case KeyAction::kNothing:
-      break;
-  }
 }
 
 // A key event as the page's script hands it over.
@@ -165,7 +114,7 @@ bool OnKey(const PageKey& e) {
   if (usage == 0) return false;
   const bool released = e.released;
   if (!released && IsFullscreenKey(e, usage)) {
-    g_screen.keys.held_by_host.set(static_cast<size_t>(usage));
+    ScreenKeepKey(g_screen.keys, usage);
     if (!e.repeat) page_toggle_fullscreen();
     return true;
   }
@@ -181,8 +130,9 @@ bool OnKey(const PageKey& e) {
   key.repeat = e.repeat;
   key.ctrl = e.ctrl;
   key.alt = e.alt;
-  g_screen.keys.show_ended = g_screen.show_ended;
-  Carry(DecideKey(g_screen.keys, key), usage, released);
+  // The screenshot is the browser's own; a video file is the window's; a
+  // break is closing the tab.
+  if (ScreenKey(g_screen.keys, key) == KeyAction::kToggleFullscreen) page_toggle_fullscreen();
   return !LeaveToBrowser(e, usage);
 }
 
@@ -190,8 +140,8 @@ void OnPointer() {
   if (g_screen.closed) return;
   if (!g_screen.started) {
     Start();
-  } else if (g_screen.show_ended) {
-    g_screen.dismissed = true;
+  } else if (g_screen.keys.show_ended.load()) {
+    ScreenDismiss(g_screen.keys);
   }
 }
 
@@ -208,18 +158,16 @@ void WebScreenWaitForStart(bool now) {
 }
 
 bool WebScreenTakeScanByte(uint8_t* byte) {
-  if (g_screen.scan_read == g_screen.scan_written) return false;
-  *byte = g_screen.scan_bytes[g_screen.scan_read++ % kScanQueueBytes];
-  return true;
+  return ScreenTakeScanByte(g_screen.keys, byte);
 }
 
 void WebScreenShowEnded() {
-  g_screen.show_ended = true;
+  ScreenShowEnded(g_screen.keys);
   page_ended();
 }
 
 bool WebScreenDismissed() {
-  return g_screen.dismissed;
+  return ScreenDismissed(g_screen.keys);
 }
 
 void WebScreenClose() {

@@ -1,0 +1,31 @@
+// The shown frame and its changes.
+#include "host/live/shown_frame.h"
+
+#include <cstring>
+#include <utility>
+
+namespace host {
+namespace {
+
+bool SamePicture(const LiveFrame& a, const LiveFrame& b) {
+  return a.mode == b.mode && std::memcmp(a.display, b.display, sizeof a.display) == 0 &&
+         std::memcmp(a.text, b.text, sizeof a.text) == 0 &&
+         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
+}
+
+}  // namespace
+
+bool ShownFrameRefresh(ShownFrame& shown, pc::EmuTime refresh_time) {
+  bool changed = false;
+  shown.taken->time = shown.frame->time;
+  if (PresenterTake(refresh_time, shown.taken.get())) {
+    changed = shown.frame->time == kNoFrame || !SamePicture(*shown.taken, *shown.frame);
+    std::swap(shown.frame, shown.taken);
+  }
+  const bool cursor = CursorBlinkVisible(refresh_time);
+  if (cursor != shown.cursor_visible && shown.frame->mode == pc::kModeText03h) changed = true;
+  shown.cursor_visible = cursor;
+  return changed;
+}
+
+}  // namespace host
