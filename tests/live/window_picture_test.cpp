@@ -9,8 +9,8 @@
 
 #include "host/live/frame_paint.h"
 #include "host/live/live_screenshot.h"
+#include "host/picture/scale_map.h"
 #include "host/picture/text_screen.h"
-#include "host/sdl/sdl_scale_map.h"
 #include "random_frame.h"
 
 namespace host {
@@ -54,14 +54,13 @@ Pixels ThroughSdlRenderer(const LiveFrame& frame, bool cursor, int width, int he
   return out;
 }
 
-// What the window paints itself, with the maps it asks of SDL.
+// What the window paints itself.
 Pixels ThroughPainter(const LiveFrame& frame, bool cursor, int width, int height) {
   const PictureRect fit = FitPicture(width, height);
   FramePainter painter;
-  const char* error = nullptr;
-  EXPECT_TRUE(SdlScaleMap(pc::kScreenWidth, pc::kScreenHeight, fit, &painter.graphics, &error));
-  EXPECT_TRUE(
-      SdlScaleMap(kTextScreenWidthPixels, kTextScreenHeightPixels, fit, &painter.text, &error));
+  painter.graphics = CentredScaleMap(pc::kScreenWidth, pc::kScreenHeight, fit.width, fit.height);
+  painter.text =
+      CentredScaleMap(kTextScreenWidthPixels, kTextScreenHeightPixels, fit.width, fit.height);
   Pixels out(static_cast<size_t>(width) * height, 0);
   PaintFrame(painter, frame, cursor, out.data() + static_cast<size_t>(fit.y) * width + fit.x,
              width);
@@ -82,13 +81,6 @@ TEST(WindowPicture, ThePainterShowsWhatSdlsRendererShowed) {
       EXPECT_EQ(wrong, 0u) << width << "x" << height << (frame == text.get() ? " text" : "");
     }
   }
-}
-
-TEST(SdlScaleMap, RefusesAPictureOfNoSize) {
-  ScaleMap map;
-  const char* error = nullptr;
-  EXPECT_FALSE(SdlScaleMap(320, 200, PictureRect{0, 0, 0, 0}, &map, &error));
-  EXPECT_NE(error, nullptr);
 }
 
 }  // namespace

@@ -7,21 +7,34 @@
 namespace host {
 namespace {
 
-// Entry i: the source index under output position i + offset/2 of `size`,
-// offset 1 for the centre, 0 for the top-left corner.
-std::vector<uint16_t> Table(int source, int size, int offset) {
+using Table = std::vector<uint16_t> (*)(int source, int size);
+
+// Entry i: floor(i · source / size).
+std::vector<uint16_t> CornerTable(int source, int size) {
   std::vector<uint16_t> table(static_cast<size_t>(std::max(size, 0)));
   for (int i = 0; i < size; ++i)
-    table[i] = static_cast<uint16_t>((2 * static_cast<int64_t>(i) + offset) * source / (2 * size));
+    table[i] = static_cast<uint16_t>(static_cast<int64_t>(i) * source / size);
   return table;
 }
 
-ScaleMap MapOf(int source_width, int source_height, int width, int height, int offset) {
+// Entry i: the whole part of (i + 1/2) steps of source/size, the step
+// rounded down to a 65536th (so a little short of the exact centre where
+// source/size is no whole number of 65536ths).
+std::vector<uint16_t> CentreTable(int source, int size) {
+  std::vector<uint16_t> table(static_cast<size_t>(std::max(size, 0)));
+  if (size <= 0) return table;
+  const uint64_t step = (static_cast<uint64_t>(std::max(source, 0)) << 16) / size;
+  uint64_t position = step / 2;
+  for (int i = 0; i < size; ++i, position += step) table[i] = static_cast<uint16_t>(position >> 16);
+  return table;
+}
+
+ScaleMap MapOf(int source_width, int source_height, int width, int height, Table table) {
   ScaleMap map;
   map.source_width = source_width;
   map.source_height = source_height;
-  map.columns = Table(source_width, width, offset);
-  map.rows = Table(source_height, height, offset);
+  map.columns = table(source_width, width);
+  map.rows = table(source_height, height);
   return map;
 }
 
@@ -33,11 +46,11 @@ bool TableFits(const std::vector<uint16_t>& table, int source) {
 }  // namespace
 
 ScaleMap CentredScaleMap(int source_width, int source_height, int width, int height) {
-  return MapOf(source_width, source_height, width, height, 1);
+  return MapOf(source_width, source_height, width, height, CentreTable);
 }
 
 ScaleMap CornerScaleMap(int source_width, int source_height, int width, int height) {
-  return MapOf(source_width, source_height, width, height, 0);
+  return MapOf(source_width, source_height, width, height, CornerTable);
 }
 
 bool ScaleMapIsValid(const ScaleMap& map) {

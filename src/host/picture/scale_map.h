@@ -1,7 +1,7 @@
 // Nearest-neighbour scaling by table: which source column and row each
 // picture pixel shows. Two rules, each kept where its pictures have always
 // been made by it: the source pixel under the picture pixel's centre (the
-// live screen), or under its top-left corner (screenshots and video files).
+// live window), or under its top-left corner (screenshots and video files).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,10 @@ struct ScaleMap {
   std::vector<uint16_t> rows;
 };
 
-// Each picture pixel shows the source pixel under its centre.
+// Each picture pixel shows the source pixel under its centre, stepped across
+// in 16.16 fixed point from half a step in: the very pixels SDL's software
+// renderer chose when it scaled the window's picture, which the window,
+// painting its own pixels now, keeps showing.
 ScaleMap CentredScaleMap(int source_width, int source_height, int width, int height);
 // Each picture pixel shows the source pixel under its top-left corner:
 // column floor(x · source_width / width), rows likewise.
