@@ -11,8 +11,7 @@ void Discard(void*, uint8_t, uint8_t) {}
 
 // The oddities in the row the next tick plays, read as the player reads it.
 void NoteRowWarnings(const HscPlayer& p, HscWarnings& warnings) {
-  const size_t entry_at = kOrderListOffset + p.order_index;
-  const uint8_t pattern = entry_at < p.module_size ? p.module[entry_at] : kOrderEnd;
+  const uint8_t pattern = HscOrderEntry(p, p.order_index);
   if (p.order_index >= kOrderListEntries && p.row == 0)
     HscNoteWarning(warnings, HscWarningKind::kNoOrderEnd, p.order_index, 0, 0, pattern);
   if (pattern >= p.pattern_count) return;
@@ -37,9 +36,7 @@ void NoteRowWarnings(const HscPlayer& p, HscWarnings& warnings) {
 // entry whose target is 49 or more went to entry 0.
 void NoteJumpWarning(const HscPlayer& p, uint8_t from, HscWarnings& warnings) {
   const uint8_t next = static_cast<uint8_t>(from + 1);
-  const size_t at = kOrderListOffset + next;
-  if (at >= p.module_size) return;
-  const uint8_t entry = p.module[at];
+  const uint8_t entry = HscOrderEntry(p, next);
   if (entry >= kOrderJumpFirst && entry <= kOrderJumpLast &&
       entry - kOrderJumpFirst >= kOrderJumpLimit)
     HscNoteWarning(warnings, HscWarningKind::kJumpToStart, next, 0, 0, entry - kOrderJumpFirst);

@@ -204,16 +204,9 @@ bool PlayCell(HscPlayer& p, int c, uint8_t note, uint8_t effect) {
   return RunEffect(p, c, effect);
 }
 
-uint8_t OrderEntry(const HscPlayer& p, uint8_t index) {
-  // Deliberate: past the 51 entries the tracker reads on into the pattern
-  // area. Where the file ends first, the list ends.
-  size_t at = kOrderListOffset + index;
-  return at < p.module_size ? p.module[at] : kOrderEnd;
-}
-
 void AdvanceOrder(HscPlayer& p) {
   ++p.order_index;
-  uint8_t entry = OrderEntry(p, p.order_index);
+  uint8_t entry = HscOrderEntry(p, p.order_index);
   if (entry < kOrderJumpFirst) return;
   if (entry <= kOrderJumpLast) {
     uint8_t target = entry - kOrderJumpFirst;
@@ -232,7 +225,7 @@ void PlayRow(HscPlayer& p) {
     if (p.loop_listener) p.loop_listener(p.context);
   }
   // Deliberate: entry 0 is taken as a pattern number even if it is a marker.
-  uint8_t pattern = OrderEntry(p, p.order_index);
+  uint8_t pattern = HscOrderEntry(p, p.order_index);
   bool pattern_break = false;
   for (int c = 0; c < kChannelCount; ++c) {
     uint8_t note, effect;
@@ -255,6 +248,13 @@ void PlayRow(HscPlayer& p) {
 }
 
 }  // namespace
+
+uint8_t HscOrderEntry(const HscPlayer& p, uint8_t index) {
+  // Deliberate: past the 51 entries the tracker reads on into the pattern
+  // area. Where the file ends first, the list ends.
+  const size_t at = kOrderListOffset + index;
+  return p.module != nullptr && at < p.module_size ? p.module[at] : kOrderEnd;
+}
 
 uint8_t HscSlotOffset(int channel) {
   return kSlotOffsets[channel];

@@ -84,6 +84,11 @@ void HscSilence(HscPlayer& player);
 // chip was silenced (a pause) or the state was replaced (a jump in the song).
 void HscRewriteChannels(HscPlayer& player);
 
+// The order list's entry `index` as the player reads it: past the 51 entries
+// on into the pattern area, kOrderEnd past the end of the file (or with no
+// module started).
+uint8_t HscOrderEntry(const HscPlayer& player, uint8_t index);
+
 // Slot offset of channel c's modulator; its carrier is 3 further on.
 uint8_t HscSlotOffset(int channel);
 

@@ -1,23 +1,20 @@
-// The music kit's three operations: the HSC-Tracker replay core on the PC
-// timer tick, writing the AdLib card's ports.
+// The music kit's timer-tick handler and the program's three operations: the
+// HSC-Tracker replay core on the PC timer tick, writing the AdLib card's
+// ports.
 #include "music/music.h"
 
 #include "hsc/hsc_player.h"
+#include "music/music_song.h"
+#include "music/music_state.h"
 #include "pc/clock.h"
 #include "pc/port_bus.h"
 
 namespace music {
 
+MusicState g_music;
+
 namespace {
 
-struct MusicState {
-  hsc::HscPlayer player;
-  bool playing;
-  bool fading;
-  int fade_step;
-  int64_t ticks_played;
-};
-MusicState g_music;
 // The host's, not the kit's: it outlives every MusicInit.
 const MusicObserver* g_observer = nullptr;
 
@@ -34,18 +31,65 @@ void OnSongLoop(void*) {
   if (g_observer && g_observer->on_song_loop) g_observer->on_song_loop(g_observer->context);
 }
 
+// The fade into a player's end at `song_time` (before the end), 0..kFadeSteps:
+// none until the last kMusicEndFade_ps (all of a shorter song), then
+// 1 + into * kFadeSteps / fade_length, the quietest at the end. Counted up
+// rather than divided: the tick handler needs no 64-bit division.
+int EndFadeStep(pc::EmuTime song_time) {
+  const pc::EmuTime fade_length =
+      g_music.end_ps < kMusicEndFade_ps ? g_music.end_ps : kMusicEndFade_ps;
+  const pc::EmuTime into = song_time - (g_music.end_ps - fade_length);
+  if (into <= 0 || fade_length <= 0) return 0;
+  int step = 1;
+  for (pc::EmuTime reached = fade_length;
+       step < hsc::kFadeSteps && into * hsc::kFadeSteps >= reached; reached += fade_length)
+    ++step;
+  return step;
+}
+
 void OnTimerTick() {
-  if (!g_music.playing) return;
-  ++g_music.ticks_played;
-  TellTick(g_music.ticks_played);
-  if (g_music.fading && g_music.fade_step < hsc::kFadeSteps) {
-    ++g_music.fade_step;
-    hsc::HscSetAttenuation(g_music.player, hsc::HscFadeAttenuation(g_music.fade_step));
+  if (!g_music.playing || g_music.paused || g_music.finished) return;
+  int step = g_music.fade_step;
+  if (g_music.clock) {
+    const pc::EmuTime song_time = g_music.clock() - g_music.start;
+    // Faded out by now; the silencing writes come with MusicStop, after any
+    // capture has ended exactly here.
+    if (song_time >= g_music.end_ps) {
+      g_music.finished = true;
+      return;
+    }
+    step = EndFadeStep(song_time);
+  }
+  TellTick(++g_music.ticks_played);
+  if (g_music.fading && step < hsc::kFadeSteps) ++step;
+  if (step != g_music.fade_step) {
+    g_music.fade_step = step;
+    hsc::HscSetAttenuation(g_music.player, hsc::HscFadeAttenuation(step));
+  }
+  if (g_music.player.countdown_ticks == 1) {
+    g_music.last_row = g_music.player.row;
+    g_music.last_entry = g_music.player.order_index;
   }
   hsc::HscTick(g_music.player);
 }
 
 }  // namespace
+
+bool MusicStart(const MusicState& state, const uint8_t* module, size_t size) {
+  pc::SetTimerHandler(nullptr);
+  g_music = state;
+  g_music.last_row = -1;
+  TellTick(0);
+  if (!hsc::HscStart(g_music.player, module, size, WriteAdlib, OnSongLoop, nullptr)) {
+    g_music.finished = true;
+    return false;
+  }
+  g_music.playing = true;
+  // Installed last: the start-up writes take time, and a tick that falls
+  // inside them must not play the first row early.
+  pc::SetTimerHandler(OnTimerTick);
+  return true;
+}
 
 void MusicInit() {
   pc::SetTimerHandler(nullptr);
@@ -53,14 +97,7 @@ void MusicInit() {
 }
 
 void MusicPlay(const uint8_t* module, size_t size) {
-  pc::SetTimerHandler(nullptr);
-  g_music = MusicState{};
-  TellTick(0);
-  if (!hsc::HscStart(g_music.player, module, size, WriteAdlib, OnSongLoop, nullptr)) return;
-  g_music.playing = true;
-  // Installed last: the start-up writes take time, and a tick that falls
-  // inside them must not play the first row early.
-  pc::SetTimerHandler(OnTimerTick);
+  MusicStart(MusicState{}, module, size);
 }
 
 void MusicFade() {
@@ -69,17 +106,13 @@ void MusicFade() {
 
 void MusicStop() {
   pc::SetTimerHandler(nullptr);
-  if (!g_music.playing) return;
+  if (g_music.playing && !g_music.finished) hsc::HscSilence(g_music.player);
   g_music.playing = false;
-  hsc::HscSilence(g_music.player);
+  g_music.finished = true;
 }
 
 void MusicSetObserver(const MusicObserver* observer) {
   g_observer = observer;
-}
-
-const MusicObserver* MusicCurrentObserver() {
-  return g_observer;
 }
 
 }  // namespace music

@@ -15,7 +15,8 @@ void MusicPlay(const uint8_t* module, size_t size);
 // Returns at once; from the next tick the loudness falls in 63 equal steps,
 // one a tick, to silence. The song keeps running silently.
 void MusicFade();
-// Silences the card at once and takes the player off the timer tick.
+// Silences the card at once and takes the player off the timer tick (a
+// player's song that has reached its end is silent already).
 void MusicStop();
 
 // What a host that records the music hears from the kit. The program never
@@ -29,10 +30,7 @@ struct MusicObserver {
   // order entry (the loop point of a capture).
   void (*on_song_loop)(void* context);
 };
-// nullptr: nobody listens.
+// nullptr: nobody listens. A player's song (music_song.h) is told the same.
 void MusicSetObserver(const MusicObserver* observer);
-// The observer set last (nullptr: none): for a host that drives the replay
-// core itself and tells the captures as the kit would.
-const MusicObserver* MusicCurrentObserver();
 
 }  // namespace music

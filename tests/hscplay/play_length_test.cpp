@@ -1,5 +1,7 @@
 // hscplay's play length over the song-length finder: the thirty-minute cap
 // of its search, and each further pass from the entry the song returns to.
+#include "play_length.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include "hsc/hsc_length.h"
 #include "hsc_length_support.h"
 #include "hsc_module_builder.h"
-#include "song.h"
 
 namespace {
 

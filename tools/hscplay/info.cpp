@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "hsc/hsc_check.h"
-#include "song.h"
+#include "play_length.h"
 #include "view.h"
 
 namespace hscplay {

@@ -20,10 +20,11 @@
 #include "meter.h"
 #include "module_file.h"
 #include "music/music.h"
+#include "music/music_song.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
+#include "play_length.h"
 #include "signals.h"
-#include "song.h"
 #include "terminal.h"
 #include "view.h"
 
@@ -89,10 +90,10 @@ void AdvanceTo(pc::EmuTime t) {
 
 // The song stands from the last turn to `now` (the program was held up).
 void HoldSongUntil(pc::EmuTime now) {
-  const bool paused = SongPaused();
-  SongSetPaused(true);
+  const bool paused = music::MusicPaused();
+  music::MusicSetPaused(true);
   AdvanceTo(now);
-  SongSetPaused(paused);
+  music::MusicSetPaused(paused);
 }
 
 // Ctrl+Z or SIGTSTP: the song stands, the silence reaches the device, the
@@ -100,8 +101,8 @@ void HoldSongUntil(pc::EmuTime now) {
 // terminal again and the song goes on from where it stood (still paused if
 // it was).
 void StopUntilContinued() {
-  const bool paused = SongPaused();
-  SongSetPaused(true);
+  const bool paused = music::MusicPaused();
+  music::MusicSetPaused(true);
   const pc::EmuTime silent = host::LiveWallNow() + kDrain_ps;
   AdvanceTo(silent);
   host::LiveSleepUntil(silent);
@@ -112,7 +113,7 @@ void StopUntilContinued() {
   TakeStopRequest();  // a SIGTSTP that came while stopping: this stop
   TerminalEnter();
   AdvanceTo(host::LiveWallNow());
-  SongSetPaused(paused);
+  music::MusicSetPaused(paused);
 }
 
 ViewState StateOf(const std::string& path, const Module& module, int number, int count) {
@@ -121,7 +122,7 @@ ViewState StateOf(const std::string& path, const Module& module, int number, int
   v.packed = module.packed;
   v.file_number = number;
   v.file_count = count;
-  const SongPosition p = SongNow();
+  const music::MusicSongPosition p = music::MusicSongNow();
   v.elapsed_s = Seconds(p.elapsed_ps);
   v.length_s = Seconds(p.end_ps);
   v.position = p.position;
@@ -165,13 +166,13 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
     for (Key key : keys) {
       switch (key) {
         case Key::kPause:
-          SongSetPaused(!SongPaused());
+          music::MusicSetPaused(!music::MusicPaused());
           break;
         case Key::kPreviousOrder:
-          SongStep(-1);
+          music::MusicStepEntry(-1);
           break;
         case Key::kNextOrder:
-          SongStep(+1);
+          music::MusicStepEntry(+1);
           break;
         case Key::kPreviousFile:
           return Next::kPreviousFile;
@@ -191,7 +192,7 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
       now = host::LiveWallNow();
       next_redraw = now;
     }
-    if (SongNow().finished) return Next::kNextFile;
+    if (music::MusicSongNow().finished) return Next::kNextFile;
     if (g_live.view && now >= next_redraw) {
       Draw(StateOf(path, module, number, count));
       next_redraw = now + kRedraw_ps;
@@ -271,14 +272,14 @@ int PlayAloud(const Options& options, double started_s) {
     const pc::EmuTime end_ps = options.seconds > 0
                                    ? static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond)
                                    : PlayLength(*length, options.loops);
-    SongStart(module.bytes.data(), module.bytes.size(), length.get(), end_ps);
+    music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(), end_ps);
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);
     }
     const Next next = PlaySong(path, module, i + 1, count);
     if (g_live.view) Draw(StateOf(path, module, i + 1, count));
-    SongStop();
+    music::MusicStop();
     if (next == Next::kInterrupt) interrupted = true;
     if (next == Next::kQuit || next == Next::kInterrupt) break;
     direction = next == Next::kPreviousFile ? -1 : 1;

@@ -15,9 +15,9 @@
 #include "module_file.h"
 #include "options.h"
 #include "outputs.h"
+#include "play_length.h"
 #include "render.h"
 #include "signals.h"
-#include "song.h"
 
 namespace {
 

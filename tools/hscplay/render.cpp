@@ -6,12 +6,12 @@
 
 #include "host/capture/capture.h"
 #include "music/music.h"
+#include "music/music_song.h"
 #include "opl2/opl2.h"
 #include "outputs.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
 #include "signals.h"
-#include "song.h"
 
 namespace hscplay {
 namespace {
@@ -53,7 +53,7 @@ RenderResult RenderModule(const Options& options, const std::string& path, const
   const pc::EmuTime end = pc::Now() + end_ps;
   capture.end_time = end;
   if (!host::StartCapture(capture)) return RenderResult::kFailed;
-  SongStart(module.bytes.data(), module.bytes.size(), &length, end_ps);
+  music::MusicPlaySong(module.bytes.data(), module.bytes.size(), &length, end_ps);
   bool stopped = false;
   for (pc::EmuTime t = pc::Now(); t < end && !g_render.write_failed;) {
     if (StopSignal() != 0) {
@@ -66,7 +66,7 @@ RenderResult RenderModule(const Options& options, const std::string& path, const
   // The capture ends at the time asked; the song's silencing writes after it
   // would only take emulated time.
   const bool finished = host::FinishCapture() && !g_render.write_failed;
-  SongStop();
+  music::MusicStop();
   if (!finished) return RenderResult::kFailed;
   return stopped ? RenderResult::kStopped : RenderResult::kDone;
 }

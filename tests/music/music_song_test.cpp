@@ -1,6 +1,6 @@
-// The song on the emulated PC's timer tick: the keys' effects on its position
-// (order steps, pause), its end and its fade.
-#include "song.h"
+// A player's song on the music kit's timer tick: steps between order
+// entries, pause, its end and its fade.
+#include "music/music_song.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hsc_module_builder.h"
+#include "music/music.h"
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
@@ -29,7 +30,7 @@ struct KeyOnCounter {
   }
 };
 
-class SongTest : public ::testing::Test {
+class MusicSong : public ::testing::Test {
  protected:
   void SetUp() override {
     ModuleBuilder m(3);
@@ -42,13 +43,14 @@ class SongTest : public ::testing::Test {
     pc::DetachHost();
     pc::ResetMachine();
     ASSERT_TRUE(pc::AddOplListener(KeyOnCounter::Listen, &counter_));
-    hscplay::SongStart(module_.data(), module_.size(), length_.get(),
-                       hscplay::PlayLength(*length_, 1));
+    music::MusicPlaySong(module_.data(), module_.size(), length_.get(), End());
   }
   void TearDown() override {
-    hscplay::SongReset();
+    music::MusicInit();
     pc::DetachHost();
   }
+  // One pass of the song: to the tick that would start it over.
+  pc::EmuTime End() const { return pc::TimerTickTime(length_->end_tick); }
   // Runs the clock to just after tick n of the song.
   void RunToTick(int64_t n) { pc::AdvanceTo(pc::TimerTickTime(n) + 1); }
 
@@ -57,65 +59,65 @@ class SongTest : public ::testing::Test {
   KeyOnCounter counter_;
 };
 
-TEST_F(SongTest, StepsBetweenOrderEntriesAtTheirOwnTimes) {
+TEST_F(MusicSong, StepsBetweenOrderEntriesAtTheirOwnTimes) {
   RunToTick(20);
-  EXPECT_EQ(hscplay::SongNow().position, 0);
-  EXPECT_EQ(hscplay::SongNow().pattern, 2);
-  hscplay::SongStep(+1);
+  EXPECT_EQ(music::MusicSongNow().position, 0);
+  EXPECT_EQ(music::MusicSongNow().pattern, 2);
+  music::MusicStepEntry(+1);
   RunToTick(21);
-  hscplay::SongPosition p = hscplay::SongNow();
+  music::MusicSongPosition p = music::MusicSongNow();
   EXPECT_EQ(p.position, 1);
   EXPECT_EQ(p.pattern, 0);
   EXPECT_EQ(p.row, 0);
   EXPECT_EQ(p.entries, 3);
   // The song's clock now says where entry 1 starts in the song.
-  EXPECT_NEAR(static_cast<double>(p.elapsed_ps - hscplay::TicksToPs(1 + kEntryTicks)), 0,
-              static_cast<double>(hscplay::TicksToPs(1)));
+  EXPECT_NEAR(static_cast<double>(p.elapsed_ps - pc::TimerTickTime(1 + kEntryTicks)), 0,
+              static_cast<double>(pc::TimerTickTime(1)));
 
-  hscplay::SongStep(+1);
-  hscplay::SongStep(+1);  // past the last entry: stays on it
+  music::MusicStepEntry(+1);
+  music::MusicStepEntry(+1);  // past the last entry: stays on it
   RunToTick(22);
-  EXPECT_EQ(hscplay::SongNow().position, 2);
-  EXPECT_EQ(hscplay::SongNow().row, 0);
+  EXPECT_EQ(music::MusicSongNow().position, 2);
+  EXPECT_EQ(music::MusicSongNow().row, 0);
 
-  hscplay::SongStep(-1);
+  music::MusicStepEntry(-1);
   RunToTick(23);
-  EXPECT_EQ(hscplay::SongNow().position, 1);
-  hscplay::SongStep(-1);
-  hscplay::SongStep(-1);  // before the first: restarts it
+  EXPECT_EQ(music::MusicSongNow().position, 1);
+  music::MusicStepEntry(-1);
+  music::MusicStepEntry(-1);  // before the first: restarts it
   RunToTick(24);
-  p = hscplay::SongNow();
+  p = music::MusicSongNow();
   EXPECT_EQ(p.position, 0);
   EXPECT_EQ(p.row, 0);
-  EXPECT_LT(p.elapsed_ps, hscplay::TicksToPs(3));
+  EXPECT_LT(p.elapsed_ps, pc::TimerTickTime(3));
 }
 
-TEST_F(SongTest, PauseHoldsTheSongAndItsClockAndSilencesIt) {
+TEST_F(MusicSong, PauseHoldsTheSongAndItsClockAndSilencesIt) {
   RunToTick(30);
-  const hscplay::SongPosition before = hscplay::SongNow();
-  hscplay::SongSetPaused(true);
+  const music::MusicSongPosition before = music::MusicSongNow();
+  music::MusicSetPaused(true);
   const int key_ons = counter_.key_ons;
   pc::AdvanceTo(pc::Now() + 5 * pc::kPsPerSecond);
-  hscplay::SongPosition held = hscplay::SongNow();
+  music::MusicSongPosition held = music::MusicSongNow();
   EXPECT_TRUE(held.paused);
   EXPECT_EQ(held.row, before.row);
   EXPECT_EQ(held.elapsed_ps, before.elapsed_ps);
   EXPECT_EQ(counter_.key_ons, key_ons);
 
-  hscplay::SongSetPaused(false);
+  music::MusicSetPaused(false);
   pc::AdvanceTo(pc::Now() + pc::kPsPerSecond);
-  const hscplay::SongPosition after = hscplay::SongNow();
+  const music::MusicSongPosition after = music::MusicSongNow();
   EXPECT_FALSE(after.paused);
   EXPECT_GT(after.row, before.row);
   EXPECT_NEAR(static_cast<double>(after.elapsed_ps - held.elapsed_ps),
-              static_cast<double>(pc::kPsPerSecond), static_cast<double>(hscplay::TicksToPs(1)));
+              static_cast<double>(pc::kPsPerSecond), static_cast<double>(pc::TimerTickTime(1)));
   EXPECT_GT(counter_.key_ons, key_ons);
 }
 
-TEST_F(SongTest, EndsAtItsLengthAfterFadingOut) {
-  const pc::EmuTime end = hscplay::PlayLength(*length_, 1);
-  pc::AdvanceTo(end - hscplay::kFadeOut_ps - hscplay::TicksToPs(1));
-  EXPECT_FALSE(hscplay::SongNow().finished);
+TEST_F(MusicSong, EndsAtItsLengthAfterFadingOut) {
+  const pc::EmuTime end = End();
+  pc::AdvanceTo(end - music::kMusicEndFade_ps - pc::TimerTickTime(1));
+  EXPECT_FALSE(music::MusicSongNow().finished);
   const size_t levels_before_fade = counter_.carrier0_levels.size();
   pc::AdvanceTo(end - 1);
   // One level a tick over the last two seconds, growing quieter to the end.
@@ -125,11 +127,26 @@ TEST_F(SongTest, EndsAtItsLengthAfterFadingOut) {
   for (size_t i = 1; i < fade.size(); ++i) EXPECT_GE(fade[i], fade[i - 1]);
   EXPECT_GE(fade.back(), 40);
   pc::AdvanceTo(end - 1);
-  EXPECT_FALSE(hscplay::SongNow().finished);
-  EXPECT_EQ(hscplay::SongNow().position, 2);
+  EXPECT_FALSE(music::MusicSongNow().finished);
+  EXPECT_EQ(music::MusicSongNow().position, 2);
   pc::AdvanceTo(end);
-  EXPECT_TRUE(hscplay::SongNow().finished);
-  EXPECT_EQ(hscplay::SongNow().elapsed_ps, end);
+  EXPECT_TRUE(music::MusicSongNow().finished);
+  EXPECT_EQ(music::MusicSongNow().elapsed_ps, end);
+}
+
+TEST_F(MusicSong, AJumpBackOutOfTheFadePlaysAtFullLoudnessAgain) {
+  const int full = counter_.carrier0_levels.back();  // as the start-up wrote it
+  RunToTick(length_->end_tick - 10);
+  ASSERT_GT(counter_.carrier0_levels.back(), full);
+  music::MusicStepEntry(-1);
+  RunToTick(length_->end_tick - 8);
+  EXPECT_EQ(music::MusicSongNow().position, 1);
+  EXPECT_EQ(counter_.carrier0_levels.back(), full);
+  // ... and fades again as the song comes back to its end.
+  const music::MusicSongPosition p = music::MusicSongNow();
+  pc::AdvanceTo(pc::Now() + (p.end_ps - p.elapsed_ps) - 1);
+  EXPECT_FALSE(music::MusicSongNow().finished);
+  EXPECT_GE(counter_.carrier0_levels.back(), 40);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// A player's song on the kit's timer tick: its end, pause and jumps.
+#include "music/music_song.h"
+
+#include "hsc/hsc_player.h"
+#include "music/music.h"
+#include "music/music_state.h"
+
+namespace music {
+namespace {
+
+pc::EmuTime SongTime() {
+  const pc::EmuTime now = g_music.paused ? g_music.paused_at : pc::Now();
+  return now - g_music.start;
+}
+
+// The order entry being heard: that of the row played last, or before the
+// first row (and after a jump) the one about to play.
+uint8_t EntryHeard() {
+  return g_music.last_row >= 0 ? g_music.last_entry : g_music.player.order_index;
+}
+
+bool Running() {
+  return g_music.playing && !g_music.finished;
+}
+
+}  // namespace
+
+void MusicPlaySong(const uint8_t* module, size_t size, const hsc::HscSongLength* length,
+                   pc::EmuTime end_ps) {
+  MusicState song{};
+  song.clock = pc::Now;
+  song.start = pc::Now();
+  song.end_ps = end_ps;
+  song.length = length;
+  MusicStart(song, module, size);
+}
+
+void MusicSetPaused(bool paused) {
+  if (!Running() || paused == g_music.paused) return;
+  if (paused) {
+    g_music.paused_at = pc::Now();
+    g_music.paused = true;
+    hsc::HscSilence(g_music.player);
+  } else {
+    g_music.start += pc::Now() - g_music.paused_at;
+    g_music.paused = false;
+    hsc::HscRewriteChannels(g_music.player);
+  }
+}
+
+bool MusicPaused() {
+  return g_music.paused;
+}
+
+void MusicStepEntry(int delta) {
+  if (!Running() || g_music.length == nullptr) return;
+  const hsc::HscSongLength& length = *g_music.length;
+  int target = hsc::HscEntryPosition(length, EntryHeard()) + delta;
+  if (target < 0) target = 0;
+  if (target >= length.entries_played) target = length.entries_played - 1;
+  hsc::HscJumpToEntry(g_music.player, length, target);
+  // The target's first row plays at the next tick, at the song time it has
+  // in the song.
+  const pc::EmuTime next_tick = pc::TimerTickTime(pc::TimerTicksSinceStart() + 1);
+  g_music.start = next_tick - pc::TimerTickTime(length.starts[target].tick);
+  if (g_music.paused) hsc::HscSilence(g_music.player);
+  g_music.last_row = -1;
+}
+
+MusicSongPosition MusicSongNow() {
+  MusicSongPosition p{};
+  p.elapsed_ps = g_music.playing ? SongTime() : 0;
+  if (p.elapsed_ps < 0) p.elapsed_ps = 0;
+  if (p.elapsed_ps > g_music.end_ps) p.elapsed_ps = g_music.end_ps;
+  p.end_ps = g_music.end_ps;
+  p.entries = g_music.length ? g_music.length->entries_played : 0;
+  const uint8_t entry = EntryHeard();
+  p.order_index = entry;
+  p.position = g_music.length ? hsc::HscEntryPosition(*g_music.length, entry) : -1;
+  p.pattern = hsc::HscOrderEntry(g_music.player, entry);
+  p.row = g_music.last_row;
+  p.speed = g_music.player.speed_ticks;
+  p.paused = g_music.paused;
+  p.finished = g_music.finished;
+  return p;
+}
+
+}  // namespace music

@@ -1,0 +1,43 @@
+// The kit's one song on the timer tick, whoever started it: the program
+// (music.h) or a player program (music_song.h). Only the kit's own files
+// include this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "hsc/hsc_length.h"
+#include "hsc/hsc_player.h"
+#include "pc/clock.h"
+
+namespace music {
+
+struct MusicState {
+  hsc::HscPlayer player;
+  bool playing;   // from the start until MusicStop
+  bool finished;  // a player's song past its end, or a module the player refused
+  bool paused;
+  bool fading;           // MusicFade: one step quieter a tick
+  int fade_step;         // 0..hsc::kFadeSteps, as the player's attenuation now has it
+  int64_t ticks_played;  // timer ticks handled, for the observer
+
+  // A player's song ends, fading over its last seconds, by song time. Read
+  // through `clock` (pc::Now) so that the program's own build, on a PC whose
+  // clock is its hardware's, needs none: the program's songs have no end.
+  pc::EmuTime (*clock)();            // nullptr: no end
+  pc::EmuTime start;                 // song time 0 on the clock (moves on pause and jump)
+  pc::EmuTime paused_at;             // the clock when the pause began
+  pc::EmuTime end_ps;                // song time at which the song ends
+  const hsc::HscSongLength* length;  // its order entries, for jumps; may be null
+  int last_row;                      // the row played last, -1 before the first
+  uint8_t last_entry;                // ... and its order entry
+};
+extern MusicState g_music;
+
+// The song as both kinds start it: the start-up writes told as tick 0 and
+// made at once, the first row at the next tick. The caller sets the song's
+// own fields in `state` (its clock, end, length); false when the player
+// refuses the module (nothing then on the timer tick).
+bool MusicStart(const MusicState& state, const uint8_t* module, size_t size);
+
+}  // namespace music
