@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/live/live_clock.h"
-#include "host/run/standard_descriptors.h"
+#include "host/output/standard_descriptors.h"
 #include "hsc/hsc_length.h"
 #include "info.h"
 #include "live.h"

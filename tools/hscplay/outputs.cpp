@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host/run/output_identity.h"
+#include "host/output/output_identity.h"
 
 namespace hscplay {
 namespace {

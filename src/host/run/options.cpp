@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/run/output_identity.h"
+#include "host/output/output_identity.h"
 
 namespace host {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "host/output/standard_descriptors.h"
 #include "host/run/directory_lock.h"
 #include "host/run/headless_run.h"
 #include "host/run/options.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
-#include "host/run/standard_descriptors.h"
 #include "host/sdl/live_run.h"
 #include "host/video/video_tap.h"
 

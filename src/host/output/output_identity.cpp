@@ -1,6 +1,6 @@
 // Output identity: paths resolved as far as they exist, compared as text and
 // by device and inode.
-#include "host/run/output_identity.h"
+#include "host/output/output_identity.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // Closed standard descriptors taken up by /dev/null.
-#include "host/run/standard_descriptors.h"
+#include "host/output/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
