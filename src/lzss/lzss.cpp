@@ -153,11 +153,10 @@ bool LzssInit() {
   return g_lzss.ready || ObtainBlocks() == 0;
 }
 
-bool LzssInit(uint16_t error_segment) {
-  if (g_lzss.ready) return true;
+void LzssInit(uint16_t error_segment) {
+  if (g_lzss.ready) return;
   if (const uint16_t block_number = ObtainBlocks())
     pc::RunError(kHeapOverflowError, error_segment, block_number);
-  return true;
 }
 
 void LzssDecode(LzssReadOp read, LzssWriteOp write, void* context) {

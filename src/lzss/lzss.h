@@ -1,5 +1,6 @@
-// The LZSS stream decoder. The intro calls LzssInit once, LzssDecode once per
-// packed picture, then LzssDone. A decode pulls packed bytes through the read
+// The LZSS stream decoder. The intro calls LzssInit, LzssDecode once per
+// packed picture, then LzssDone (and the three once more for each unpacked
+// scratch file it finds left over, to compare it). A decode pulls packed bytes through the read
 // operation and pushes decoded bytes through the write operation, a block of
 // up to kLzssBlockBytes at a time, never once per byte.
 //
@@ -38,8 +39,9 @@ bool LzssInit();
 // The same with the program's allocator, which does not come back when it has
 // no room: after releasing what it obtained, it ends the program with
 // run-time error 203 at error_segment:000n, n = 1..6 the block (the caller
-// says where in its running order it stands). So it gives back only true.
-bool LzssInit(uint16_t error_segment);
+// says where in its running order it stands). When it returns, the decoder
+// is ready.
+void LzssInit(uint16_t error_segment);
 
 // Decodes one whole stream: read until it gives back 0, write once per full
 // block and once more at the end with what is left (perhaps 0). Every decode

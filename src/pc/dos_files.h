@@ -2,12 +2,15 @@
 // a path, compared without regard to case: "TITLE.LZS" finds "title.lzs".
 // A new file is created under the name as given. A name that two or more
 // entries answer to (DORL.PAL beside dorl.pal) is refused as access denied by
-// every operation. Symbolic links are never followed. Each call gives back 0 or a DOS error number:
+// every operation. Symbolic links are never followed. Each call gives back 0
+// or a DOS error number:
 //   2 file not found, 3 path not found, 4 too many open files, 5 access denied,
-//   6 invalid handle, 150 + n device error n (a read-only file system is
-//   refused as access denied, like a read-only file; 150 write-protected disk,
-//   152 drive not ready, 162 general failure). A fault seam for tests is in
-// pc/test_seams.h.
+//   6 invalid handle, 152 drive not ready (no such device or medium),
+//   162 general failure (every other fault of the host's).
+// A read-only file or file system is access denied. Under real DOS (src/dos)
+// the numbers are DOS's own, and a critical error (answered "fail") comes
+// back as 150 + its number 0-12: 150 write-protected disk to 162 general
+// failure. A fault seam for tests is in pc/test_seams.h.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,7 @@ TEST(PackedResourcesTest, DecodeWithTheStatedCallPattern) {
     std::vector<uint16_t> reads, writes;
   } cases[] = {{intro::kTitlePacked, intro::kTitlePackedSize, {5155, 0}, {8192, 8192, 2816}},
                {intro::kStrip1Packed, intro::kStrip1PackedSize, {1058, 0}, {6400}}};
-  ASSERT_TRUE(lzss::LzssInit(lzss_test::kAnySegment));
+  lzss::LzssInit(lzss_test::kAnySegment);
   for (const Case& c : cases) {
     const lzss_test::DecodeRun run = lzss_test::Decode({c.packed, c.size});
     EXPECT_EQ(run.read_counts, c.reads);

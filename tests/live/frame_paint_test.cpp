@@ -110,10 +110,15 @@ TEST(ScaleMapIsValid, RefusesWhatWouldReadOutsideOrGoBack) {
       {"past the source", {0, 320}, false},
       {"going back", {0, 2, 1}, false},
   };
+  const std::vector<uint32_t> source(320 * 200, 7);
   for (const Case& c : cases) {
     ScaleMap map = CentredScaleMap(320, 200, 4, 4);
     map.columns = c.columns;
     EXPECT_EQ(ScaleMapIsValid(map), c.valid) << c.what;
+    // ScalePicture keeps to the same rule: what it refuses, it leaves untouched.
+    std::vector<uint32_t> out(c.columns.size() * map.rows.size(), 0);
+    EXPECT_EQ(ScalePicture(map, source.data(), out.data()), c.valid) << c.what;
+    EXPECT_EQ(std::count(out.begin(), out.end(), 7u), c.valid ? std::ssize(out) : 0) << c.what;
   }
 }
 

@@ -29,7 +29,7 @@ class LzssDecoderTest : public ::testing::Test {
   void SetUp() override {
     lzss::LzssDone();
     pc::FailAllocationAfter(0);
-    ASSERT_TRUE(lzss::LzssInit(kCallersSegment));
+    lzss::LzssInit(kCallersSegment);
   }
   void TearDown() override { lzss::LzssDone(); }
 };
@@ -195,8 +195,10 @@ TEST_F(LzssDecoderTest, DoesNothingWhenNotReady) {
 }
 
 TEST_F(LzssDecoderTest, InitWhileReadyObtainsNothing) {
+  const int64_t held = pc::HeapBlocksInUse();
   pc::FailAllocationAfter(1);
-  EXPECT_TRUE(lzss::LzssInit(kCallersSegment));
+  lzss::LzssInit(kCallersSegment);  // an allocation would end the test with run-time error 203
+  EXPECT_EQ(pc::HeapBlocksInUse(), held);
   pc::FailAllocationAfter(0);
   EXPECT_EQ(Decode(StreamBuilder().Literal(5).Bytes()).output, Bytes{5});
 }

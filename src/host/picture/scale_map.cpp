@@ -57,7 +57,8 @@ bool ScaleMapIsValid(const ScaleMap& map) {
   return TableFits(map.columns, map.source_width) && TableFits(map.rows, map.source_height);
 }
 
-void ScalePicture(const ScaleMap& map, const uint32_t* source, uint32_t* out) {
+bool ScalePicture(const ScaleMap& map, const uint32_t* source, uint32_t* out) {
+  if (!ScaleMapIsValid(map)) return false;
   const size_t width = map.columns.size();
   for (size_t y = 0; y < map.rows.size(); ++y, out += width) {
     // A row that shows the same source row as the one above is a copy.
@@ -68,6 +69,7 @@ void ScalePicture(const ScaleMap& map, const uint32_t* source, uint32_t* out) {
     const uint32_t* in = source + static_cast<size_t>(map.rows[y]) * map.source_width;
     for (size_t x = 0; x < width; ++x) out[x] = in[map.columns[x]];
   }
+  return true;
 }
 
 }  // namespace host

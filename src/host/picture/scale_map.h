@@ -31,7 +31,8 @@ ScaleMap CornerScaleMap(int source_width, int source_height, int width, int heig
 bool ScaleMapIsValid(const ScaleMap& map);
 
 // The whole source (source_width x source_height pixels, row-major) scaled
-// into `out`, columns.size() x rows.size() pixels; the map must be valid.
-void ScalePicture(const ScaleMap& map, const uint32_t* source, uint32_t* out);
+// into `out`, columns.size() x rows.size() pixels. A map that is not valid
+// would read outside the source: it scales nothing and gives back false.
+bool ScalePicture(const ScaleMap& map, const uint32_t* source, uint32_t* out);
 
 }  // namespace host

@@ -8,9 +8,10 @@
 //   DIR/frames.tsv   one line a frame: index, emulated ms (three decimals),
 //                    mode (13 or 3), tab-separated
 //
-// Used by the run's taps (src/host/run/taps.cpp): RecorderOpen in StartTaps,
-// RecorderClose in FinishTaps and from an exit hook; RecorderAddFrame is the
-// VGA's frame sink, or part of it, in the headless and the live run.
+// Used by the run (src/host/run): RecorderOpen, and RecorderAbandon for a
+// start that fails, in StartTaps, RecorderClose in FinishTaps and from an
+// exit hook (taps.cpp); RecorderAddFrame is part of the VGA's frame sink in
+// the headless run (headless_run.cpp) and the live one (live_session.cpp).
 #pragma once
 
 #include <string>
