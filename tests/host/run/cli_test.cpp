@@ -46,6 +46,9 @@ class CliTest : public ::testing::Test {
   pid_t Spawn(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
     const std::string out = (dir_ / (setup.name + ".out")).string();
     const std::string err = (dir_ / (setup.name + ".err")).string();
+    // An earlier run's output is not this one's start line.
+    fs::remove(out);
+    fs::remove(err);
     pid_t child = ::fork();
     if (child == 0) {
       ::chdir((dir_ / "run").c_str());
@@ -76,13 +79,12 @@ class CliTest : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / (name + ".out")),
             Slurp(dir_ / (name + ".err"))};
   }
-  // Runs intro to its end; optionally sends a signal the given number of
-  // milliseconds after the start line.
-  Result Run(const std::vector<std::string>& args, int signal_after_ms = 0, int signal = 0) {
+  // Runs intro to its end; optionally sends a signal once the start line is
+  // out (the show is running then).
+  Result Run(const std::vector<std::string>& args, int signal = 0) {
     pid_t child = Spawn(args);
-    if (signal_after_ms) {
+    if (signal) {
       AwaitStartLine();
-      ::usleep(signal_after_ms * 1000);
       ::kill(child, signal);
     }
     return Wait(child);
@@ -152,7 +154,7 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
 TEST_F(CliTest, ABreakRequestEndsWithExitCode255AndNoMessage) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // Machine pace with Esc far away keeps the run going until the signal.
-    Result r = Run({"--headless", "--esc-at", "100000"}, 100, signal);
+    Result r = Run({"--headless", "--esc-at", "100000"}, signal);
     EXPECT_EQ(r.exit_code, 255) << signal;
     EXPECT_EQ(r.out, "decrunching/initializing..\r\n");
   }

@@ -6,7 +6,7 @@
 # that ends with the program). Exit code 77 (skipped) where the X tools or ffprobe are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
-x_session="$(dirname "$(realpath "$0")")/../live/x_session.sh"
+x_session="$(dirname "$(realpath "$0")")/../../live/x_session.sh"
 export x_session  # for the script inside xvfb-run too
 source "$x_session"
 need_tools xvfb-run xdotool ffprobe
@@ -23,7 +23,12 @@ export SDL_AUDIODRIVER=dummy
 pid=$!
 window="$(find_window "$pid")" || exit 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1
+# The start line is out once the window's loop runs and the show has begun.
+for _ in $(seq 100); do
+  [ -s stdout.txt ] && break
+  sleep 0.1
+done
+[ -s stdout.txt ] || { echo "no start line"; kill "$pid"; exit 1; }
 xdotool key --window "$window" alt+F5
 title=""
 for _ in $(seq 50); do
