@@ -121,10 +121,10 @@ TEST_F(ModuleFileTest, PlaysModulesPackedOrNotByNameOrContent) {
       {"plain.hsc", song, false, song},
       {"trailing.hsc", trailing, false, trailing},
       {"cut.hsc", cut_short, false, cut_short},
-      {"packed.hsp", hscplay_test::PackHsp(song), true, song},
-      {"PACKED.HSP", hscplay_test::PackHsp(song), true, song},
-      {"packed.hsc", hscplay_test::PackHsp(song), true, song},
-      {"packed_no_extension", hscplay_test::PackHsp(song), true, song},
+      {"packed.hsp", hsc_test::PackHsp(song), true, song},
+      {"PACKED.HSP", hsc_test::PackHsp(song), true, song},
+      {"packed.hsc", hsc_test::PackHsp(song), true, song},
+      {"packed_no_extension", hsc_test::PackHsp(song), true, song},
   };
   for (const Case& c : cases) {
     hscplay::Module module;
@@ -180,7 +180,7 @@ TEST_F(ModuleFileTest, RefusesAPackedFileThatUnpacksToNoModule) {
   hscplay::Module module;
   std::string why;
   EXPECT_FALSE(
-      hscplay::LoadModule(Write("bad.hsp", hscplay_test::PackHsp(no_pattern.bytes)), module, why));
+      hscplay::LoadModule(Write("bad.hsp", hsc_test::PackHsp(no_pattern.bytes)), module, why));
   EXPECT_NE(why.find("unpacks to"), std::string::npos) << why;
   EXPECT_NE(why.find("names no pattern"), std::string::npos) << why;
 }

@@ -171,7 +171,7 @@ TEST_F(ProgramTest, RefusesWhatIsNoModuleAndPlaysTheRest) {
   hsc_test::ModuleBuilder song(1);
   song.Cell(0, 0, 0, hsc_test::Note(4, 0), 0);
   Write("a.hsc", song.bytes);
-  Write("b.hsp", hscplay_test::PackHsp(song.bytes));
+  Write("b.hsp", hsc_test::PackHsp(song.bytes));
   Write("notes.txt", {'h', 'i', '\n'});
   ASSERT_EQ(mkfifo(Path("pipe.hsc").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);

@@ -13,7 +13,7 @@
 namespace {
 
 using hsc::HspResult;
-using hscplay_test::PackHsp;
+using hsc_test::PackHsp;
 
 std::vector<uint8_t> SmallModule() {
   hsc_test::ModuleBuilder m(2);

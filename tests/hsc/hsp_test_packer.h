@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace hscplay_test {
+namespace hsc_test {
 
 inline std::vector<uint8_t> PackHsp(const std::vector<uint8_t>& module) {
   std::vector<uint8_t> packed = {static_cast<uint8_t>(module.size()),
@@ -20,4 +20,4 @@ inline std::vector<uint8_t> PackHsp(const std::vector<uint8_t>& module) {
   return packed;
 }
 
-}  // namespace hscplay_test
+}  // namespace hsc_test
