@@ -9,7 +9,7 @@
 set -uo pipefail
 intro="$(realpath "$1")"
 runs="${2:-10}"
-x_session="$(dirname "$(realpath "$0")")/../../tests/live/x_session.sh"
+x_session="$(dirname "$(realpath "$0")")/../../tests/host/sdl/x_session.sh"
 export x_session  # for the script inside xvfb-run too
 source "$x_session"
 need_tools xvfb-run python3

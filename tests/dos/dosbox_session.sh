@@ -3,7 +3,7 @@
 # synthetic events: Xvfb takes Ctrl+Alt+Fn from XTEST for itself).
 
 # need_tools and enter_work_dir, as the window's tests have them.
-source "$(dirname "${BASH_SOURCE[0]}")/../live/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../host/sdl/x_session.sh"
 
 # write_rc_bat DIR: RC.BAT there, which writes the last exit code to
 # C:\RC.TXT. DOSBox's shell has no %ERRORLEVEL% and opens an IF line's

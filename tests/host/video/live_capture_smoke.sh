@@ -6,7 +6,7 @@
 # that ends with the program). Exit code 77 (skipped) where the X tools or ffprobe are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
-x_session="$(dirname "$(realpath "$0")")/../../live/x_session.sh"
+x_session="$(dirname "$(realpath "$0")")/../sdl/x_session.sh"
 export x_session  # for the script inside xvfb-run too
 source "$x_session"
 need_tools xvfb-run xdotool ffprobe

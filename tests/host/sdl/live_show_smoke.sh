@@ -6,7 +6,8 @@
 # the end screen, and the program ends with exit code 0 and its one line of
 # output, with the end screen left in its terminal.
 # With "stalled", the intro is frozen from 1 s to 7 s after its start, as on
-# a loaded machine: Esc goes down before the lens scene has begun.
+# a loaded machine: Ctrl+F5 and Esc go down while it is, before the lens
+# scene has begun.
 # Exit code 77 (skipped) where the X tools are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
@@ -25,7 +26,7 @@ if [ "$stalled" = stalled ]; then
 #!/usr/bin/env bash
 "$intro" "\$@" &
 child=\$!
-sleep 1; kill -STOP \$child; sleep 6; kill -CONT \$child
+sleep 1; kill -STOP \$child; : >stopped; sleep 6; kill -CONT \$child
 wait \$child
 STALLED
   chmod +x "$run"
@@ -38,6 +39,7 @@ source "$x_session"
 intro="$1" run="$2"
 source "$3"
 make_end_screen_reference "$intro" || { echo "no reference end screen"; exit 1; }
+make_lens_reference "$intro" || { echo "no reference lens scene"; exit 1; }
 start_window_manager
 # A terminal of its own (script's pseudo-terminal) to leave the end screen in.
 export SDL_AUDIODRIVER=dummy INTRO_LIVE_STATS="$PWD/stats.tsv"
@@ -45,8 +47,12 @@ script -qec "'$run' >stdout.txt 2>stderr.txt" terminal.txt >/dev/null </dev/null
 pid=$!
 window="$(find_window "$pid")" || exit 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-# Title, three strips: the lens scene is under way after about 3 s.
-sleep 5
+if [ "$run" = "$intro" ]; then
+  wait_for_lens_scene "$window" 30 || { echo "the lens scene did not show"; kill "$pid"; exit 1; }
+else
+  for _ in $(seq 200); do [ -e stopped ] && break; sleep 0.05; done
+  [ -e stopped ] || { echo "the intro was not stopped"; kill "$pid"; exit 1; }
+fi
 xdotool key --window "$window" ctrl+F5
 # The picture is taken before its file is made: once the file is there, Esc
 # can no longer be in it.
@@ -82,7 +88,7 @@ fail() { echo "FAIL: $*"; cat stderr.txt stats.tsv 2>/dev/null; exit 1; }
 colours="$(identify -format '%k' intro-000.png)"
 [ "$colours" -ge 16 ] || fail "screenshot of the lens scene has $colours colours"
 grep -q $'\e\[0;30;47m   Thanks for watching!' terminal.txt || fail "no end screen in the terminal"
-leftovers="$(ls | grep -vxE 'inside.sh|stalled-intro|stdout.txt|stderr.txt|stats.tsv|exit_code.txt|intro-000.png|terminal.txt')"
+leftovers="$(ls | grep -vxE 'inside.sh|stalled-intro|stopped|stdout.txt|stderr.txt|stats.tsv|exit_code.txt|intro-000.png|terminal.txt')"
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 cat stats.tsv
 echo "ok: $colours colours in the lens screenshot"

@@ -31,12 +31,34 @@ cases=(
   "|ctrl+Pause|255"
 )
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+# The window's geometry full screen (1) or windowed (0), within 10 s.
+await_fullscreen() {
+  local _ now
+  for _ in $(seq 200); do
+    now="$(geometry "$window")"
+    if [ "$1" = 1 ]; then [ "$now" != "$windowed" ] && return 0; else [ "$now" = "$windowed" ] && return 0; fi
+    sleep 0.05
+  done
+  echo "$now"
+  return 1
+}
+# The next screenshot's file, within 10 s.
+await_screenshot() {
+  local _ name
+  name="$(printf 'intro-%03d.png' "$shots")"
+  for _ in $(seq 200); do
+    [ -e "$name" ] && { shots=$((shots + 1)); return 0; }
+    sleep 0.05
+  done
+  return 1
+}
 status=0
 for c in "${cases[@]}"; do
   IFS='|' read -r keys last code <<<"$c"
   fail() { echo "FAIL ($keys $last): $*"; status=1; case_ok=0; }
   case_ok=1
   rm -f intro-*.png
+  shots=0
   "$intro" --esc-after-frames 1 >stdout.txt 2>stderr.txt &
   pid=$!
   window="$(find_window "$pid")" || { fail "no window"; wait "$pid"; continue; }
@@ -45,22 +67,24 @@ for c in "${cases[@]}"; do
     fail "the end screen did not show"; kill "$pid"; wait "$pid"; continue
   fi
   windowed="$(geometry "$window")" fullscreen=0
+  # Each key's effect is waited for; a key with none to see is followed by a
+  # screenshot, which the program takes only if it went on.
   for key in $keys; do
     xdotool key --window "$window" "$key"
-    sleep 1
+    case "$key" in
+      alt+Return)
+        fullscreen=$((1 - fullscreen))
+        now="$(await_fullscreen $fullscreen)" ||
+          fail "Alt+Enter left the window at $now (windowed: $windowed)"
+        ;;
+      ctrl+F5) await_screenshot || fail "no screenshot" ;;
+      *)
+        xdotool key --window "$window" ctrl+F5
+        await_screenshot || fail "no screenshot after $key"
+        ;;
+    esac
     kill -0 "$pid" 2>/dev/null || { fail "ended after $key"; break; }
-    if [ "$key" = alt+Return ]; then
-      fullscreen=$((1 - fullscreen))
-      now="$(geometry "$window")"
-      if { [ $fullscreen = 1 ] && [ "$now" = "$windowed" ]; } ||
-         { [ $fullscreen = 0 ] && [ "$now" != "$windowed" ]; }; then
-        fail "Alt+Enter left the window at $now (windowed: $windowed)"
-      fi
-    fi
   done
-  case "$keys" in
-    *ctrl+F5*) [ -f intro-000.png ] || fail "no screenshot" ;;
-  esac
   kill -0 "$pid" 2>/dev/null && xdotool key --window "$window" "$last"
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then

@@ -22,7 +22,11 @@ start_window_manager
 SDL_AUDIODRIVER=dummy "$intro" --record rec --vgm music.vgm >stdout.txt 2>stderr.txt &
 pid=$!
 window="$(find_window "$pid")" || exit 1
-sleep 1.5
+# Well into the show: some frames recorded.
+for _ in $(seq 300); do
+  [ "$(ls rec 2>/dev/null | grep -c '\.png$')" -ge 20 ] && break
+  sleep 0.05
+done
 xdotool "$how" "$window"
 wait "$pid"
 echo "$?" >exit_code.txt

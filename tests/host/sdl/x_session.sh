@@ -20,7 +20,9 @@ enter_work_dir() {
 start_window_manager() {
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
-    sleep 0.5
+    # Ready once it has told the server it manages the screen (its desktops).
+    local _
+    for _ in $(seq 200); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.05; done
   fi
 }
 

@@ -10,7 +10,7 @@
 # has begun. With IDLE_SINK=1 the sink is left idle, a device that starts
 # late: the show then waits for it (sound_start_wait_ms) and no write is
 # late. Not part of the test run: it takes as long as the show.
-#   tests/live/long_live_run.sh build/src/host/intro [SECONDS] [WIDTHxHEIGHT]
+#   tests/host/sdl/long_live_run.sh build/src/host/intro [SECONDS] [WIDTHxHEIGHT]
 # The window is 960x720 unless a size is given (then full screen on a
 # display of that size).
 set -uo pipefail
@@ -58,8 +58,7 @@ if [ -n "$size" ]; then
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --window "$window" alt+Return
 fi
-sleep "$esc_at"
-wait_for_end_screen "$window" 60 || echo "the end screen did not show"
+wait_for_end_screen "$window" $((esc_at + 60)) || echo "the end screen did not show"
 while kill -0 "$pid" 2>/dev/null; do xdotool key --window "$window" space; sleep 0.5; done
 wait "$pid"
 echo "exit code $?"
