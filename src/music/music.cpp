@@ -4,7 +4,6 @@
 #include "music/music.h"
 
 #include "hsc/hsc_player.h"
-#include "music/music_song.h"
 #include "music/music_state.h"
 #include "pc/clock.h"
 #include "pc/port_bus.h"
@@ -31,34 +30,17 @@ void OnSongLoop(void*) {
   if (g_observer && g_observer->on_song_loop) g_observer->on_song_loop(g_observer->context);
 }
 
-// The fade into a player's end at `song_time` (before the end), 0..kFadeSteps:
-// none until the last kMusicEndFade_ps (all of a shorter song), then
-// 1 + into * kFadeSteps / fade_length, the quietest at the end. Counted up
-// rather than divided: the tick handler needs no 64-bit division.
-int EndFadeStep(pc::EmuTime song_time) {
-  const pc::EmuTime fade_length =
-      g_music.end_ps < kMusicEndFade_ps ? g_music.end_ps : kMusicEndFade_ps;
-  const pc::EmuTime into = song_time - (g_music.end_ps - fade_length);
-  if (into <= 0 || fade_length <= 0) return 0;
-  int step = 1;
-  for (pc::EmuTime reached = fade_length;
-       step < hsc::kFadeSteps && into * hsc::kFadeSteps >= reached; reached += fade_length)
-    ++step;
-  return step;
-}
-
 void OnTimerTick() {
   if (!g_music.playing || g_music.paused || g_music.finished) return;
   int step = g_music.fade_step;
-  if (g_music.clock) {
-    const pc::EmuTime song_time = g_music.clock() - g_music.start;
+  if (g_music.end_rule) {
+    step = g_music.end_rule();
     // Faded out by now; the silencing writes come with MusicStop, after any
     // capture has ended exactly here.
-    if (song_time >= g_music.end_ps) {
+    if (step == kMusicSongOver) {
       g_music.finished = true;
       return;
     }
-    step = EndFadeStep(song_time);
   }
   TellTick(++g_music.ticks_played);
   if (g_music.fading && step < hsc::kFadeSteps) ++step;
@@ -75,9 +57,7 @@ void OnTimerTick() {
 
 }  // namespace
 
-bool MusicStart(const MusicState& state, const uint8_t* module, size_t size) {
-  pc::SetTimerHandler(nullptr);
-  g_music = state;
+bool MusicStart(const uint8_t* module, size_t size) {
   g_music.last_row = -1;
   TellTick(0);
   if (!hsc::HscStart(g_music.player, module, size, WriteAdlib, OnSongLoop, nullptr)) {
@@ -97,7 +77,8 @@ void MusicInit() {
 }
 
 void MusicPlay(const uint8_t* module, size_t size) {
-  MusicStart(MusicState{}, module, size);
+  MusicInit();
+  MusicStart(module, size);
 }
 
 void MusicFade() {

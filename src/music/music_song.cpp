@@ -23,16 +23,31 @@ bool Running() {
   return g_music.playing && !g_music.finished;
 }
 
+// At a tick: kMusicSongOver from the end on; before it the fade step, none
+// until the last kMusicEndFade_ps (all of a shorter song), then rising
+// evenly to the quietest at the end.
+int EndRule() {
+  const pc::EmuTime song_time = SongTime();
+  if (song_time >= g_music.end_ps) return kMusicSongOver;
+  const pc::EmuTime fade_length =
+      g_music.end_ps < kMusicEndFade_ps ? g_music.end_ps : kMusicEndFade_ps;
+  const pc::EmuTime into = song_time - (g_music.end_ps - fade_length);
+  if (into <= 0 || fade_length <= 0) return 0;
+  // into < fade_length <= 2 s: the product stays far inside 64 bits.
+  const int64_t step = into * hsc::kFadeSteps / fade_length + 1;
+  return step > hsc::kFadeSteps ? hsc::kFadeSteps : static_cast<int>(step);
+}
+
 }  // namespace
 
 void MusicPlaySong(const uint8_t* module, size_t size, const hsc::HscSongLength* length,
                    pc::EmuTime end_ps) {
-  MusicState song{};
-  song.clock = pc::Now;
-  song.start = pc::Now();
-  song.end_ps = end_ps;
-  song.length = length;
-  MusicStart(song, module, size);
+  MusicInit();
+  g_music.end_rule = EndRule;
+  g_music.start = pc::Now();
+  g_music.end_ps = end_ps;
+  g_music.length = length;
+  MusicStart(module, size);
 }
 
 void MusicSetPaused(bool paused) {

@@ -21,10 +21,11 @@ struct MusicState {
   int fade_step;         // 0..hsc::kFadeSteps, as the player's attenuation now has it
   int64_t ticks_played;  // timer ticks handled, for the observer
 
-  // A player's song ends, fading over its last seconds, by song time. Read
-  // through `clock` (pc::Now) so that the program's own build, on a PC whose
-  // clock is its hardware's, needs none: the program's songs have no end.
-  pc::EmuTime (*clock)();            // nullptr: no end
+  // A player's song ends, fading over its last seconds, by song time: at
+  // each tick the handler asks `end_rule` (music_song.cpp) for the fade step
+  // due, or kMusicSongOver. The program's songs have no end (nullptr), and
+  // its own build, on a PC whose clock is its hardware's, no such rule.
+  int (*end_rule)();
   pc::EmuTime start;                 // song time 0 on the clock (moves on pause and jump)
   pc::EmuTime paused_at;             // the clock when the pause began
   pc::EmuTime end_ps;                // song time at which the song ends
@@ -34,10 +35,12 @@ struct MusicState {
 };
 extern MusicState g_music;
 
-// The song as both kinds start it: the start-up writes told as tick 0 and
-// made at once, the first row at the next tick. The caller sets the song's
-// own fields in `state` (its clock, end, length); false when the player
-// refuses the module (nothing then on the timer tick).
-bool MusicStart(const MusicState& state, const uint8_t* module, size_t size);
+inline constexpr int kMusicSongOver = -1;
+
+// The song as both kinds start it, after MusicInit and the song's own
+// fields: the start-up writes told as tick 0 and made at once, the first row
+// at the next tick. False when the player refuses the module (nothing then
+// on the timer tick).
+bool MusicStart(const uint8_t* module, size_t size);
 
 }  // namespace music
