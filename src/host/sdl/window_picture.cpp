@@ -27,7 +27,10 @@ SDL_Renderer* GpuRenderer(SDL_Window* window) {
   SDL_Renderer* renderer =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   SDL_RendererInfo info;
-  if (renderer && (SDL_GetRendererInfo(renderer, &info) != 0 || !RendererScalesOnGpu(info))) {
+  // A rasterizer on the CPU costs several times what painting the window's
+  // pixels does.
+  if (renderer && (SDL_GetRendererInfo(renderer, &info) != 0 || !RendererScalesOnGpu(info) ||
+                   OpenGlDrawnByCpu(window))) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;
   }

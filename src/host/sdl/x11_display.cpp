@@ -56,6 +56,28 @@ bool DisplayMayHaveGpu(SDL_Window* window) {
   return false;
 }
 
+bool OpenGlDrawnByCpu(SDL_Window* window) {
+  constexpr int kRendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
+  using QueryExtensions = const char* (*)(Display*, int);
+  using QueryRenderer = Bool (*)(int, unsigned*);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GL_GetCurrentContext() || !SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  // GLX hands out an entry point for any name: only one the extension list
+  // names may be called.
+  const auto extensions =
+      reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  const char* list = extensions ? extensions(display, DefaultScreen(display)) : nullptr;
+  if (!list || !std::strstr(list, "GLX_MESA_query_renderer")) return false;
+  const auto query =
+      reinterpret_cast<QueryRenderer>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+  unsigned accelerated = 1;
+  return query && query(kRendererAccelerated, &accelerated) && accelerated == 0;
+}
+
 void WatchForDisplayLoss(DisplayLostHandler handler) {
   g_loss.handler.store(handler);
   XSetErrorHandler(OnFailedRequest);

@@ -15,6 +15,12 @@ namespace host {
 // True for a display that is not X11's.
 bool DisplayMayHaveGpu(SDL_Window* window);
 
+// True when this thread's current OpenGL context is drawn by the CPU, as
+// the rasterizer itself answers GLX_MESA_query_renderer's "accelerated"
+// (Mesa's llvmpipe does; SDL describes its renderer on it just as on a
+// GPU). False where nobody says so: not X11, no such extension.
+bool OpenGlDrawnByCpu(SDL_Window* window);
+
 // Called once, on the display thread, with the reason in a few words.
 using DisplayLostHandler = void (*)(const char* why);
 
