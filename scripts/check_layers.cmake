@@ -21,7 +21,7 @@ set(uses_intro lzss video lens music pc)
 set(uses_host/output "")
 set(uses_host/picture host/output cp437 pc)
 set(uses_host/sound opl2 pc)
-set(uses_host/capture host/sound music hsc opl2 pc)
+set(uses_host/capture host/sound host/output music hsc opl2 pc)
 set(uses_host/record host/picture host/output cp437 pc)
 set(uses_host/live host/picture host/output cp437 pc)
 set(uses_host/run host/live host/record host/capture host/sound host/picture host/output

@@ -1,0 +1,43 @@
+// One file of a capture, written through the host's output (host/output):
+// created new, every byte or the cause of the first failure, and removed
+// again when it cannot be finished. Each call gives back nullptr or the
+// cause, for the capture to say.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct CaptureFile {
+  int fd = -1;  // -1: not asked for, or lost
+  std::string path;
+};
+
+inline bool CaptureFileIsOpen(const CaptureFile& file) {
+  return file.fd >= 0;
+}
+
+// Creates path, which must not exist yet: 0, or the errno.
+int CaptureFileCreate(CaptureFile& file, const std::string& path);
+
+const char* CaptureFilePut(CaptureFile& file, const void* bytes, size_t size);
+// The bytes at `offset` from the file's start, over what is there (a header
+// that counts what came after it); later bytes follow them.
+const char* CaptureFilePutAt(CaptureFile& file, const void* bytes, size_t size, int64_t offset);
+const char* CaptureFileClose(CaptureFile& file);
+// Closes the file if it is open, and takes away what is under its path.
+void CaptureFileRemove(CaptureFile& file);
+
+// Little-endian fields, as WAV, VGM and DRO keep their numbers.
+inline void PutU16(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* at, uint32_t v) {
+  PutU16(at, static_cast<uint16_t>(v));
+  PutU16(at + 2, static_cast<uint16_t>(v >> 16));
+}
+
+}  // namespace host
