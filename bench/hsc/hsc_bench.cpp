@@ -1,11 +1,15 @@
 // The player's cost per tick on the host: the core alone on its busiest rows,
-// and the whole kit playing one emulated second on the emulated PC.
+// and the whole kit playing one emulated second on the emulated PC, as the
+// program plays it and as a player's song with an end (in its fade, and
+// before it).
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <vector>
 
 #include "hsc/hsc_player.h"
 #include "music/music.h"
+#include "music/music_song.h"
 #include "pc/adlib.h"
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
@@ -62,5 +66,32 @@ void BM_MusicOneEmulatedSecond(benchmark::State& state) {
   music::MusicStop();
 }
 BENCHMARK(BM_MusicOneEmulatedSecond);
+
+// The same as a player's song whose end never comes within the run: the end
+// rule asked at every tick.
+void BM_MusicSongOneEmulatedSecond(benchmark::State& state) {
+  std::vector<uint8_t> module = BusiestModule();
+  pc::ResetMachine();
+  pc::DetachHost();
+  music::MusicPlaySong(module.data(), module.size(), nullptr,
+                       std::numeric_limits<pc::EmuTime>::max() / 2);
+  for (auto _ : state) pc::AdvanceTo(pc::Now() + pc::kPsPerSecond);
+  music::MusicStop();
+}
+BENCHMARK(BM_MusicSongOneEmulatedSecond);
+
+// A player's song as short as its fade: the start-up writes, then every
+// tick's levels rewritten one step quieter, to the end (two emulated seconds).
+void BM_MusicSongFadingToItsEnd(benchmark::State& state) {
+  std::vector<uint8_t> module = BusiestModule();
+  pc::ResetMachine();
+  pc::DetachHost();
+  for (auto _ : state) {
+    music::MusicPlaySong(module.data(), module.size(), nullptr, music::kMusicEndFade_ps);
+    pc::AdvanceTo(pc::Now() + music::kMusicEndFade_ps);
+    music::MusicStop();
+  }
+}
+BENCHMARK(BM_MusicSongFadingToItsEnd);
 
 }  // namespace

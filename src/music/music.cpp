@@ -44,6 +44,8 @@ void OnTimerTick() {
   }
   TellTick(++g_music.ticks_played);
   if (g_music.fading && step < hsc::kFadeSteps) ++step;
+  // Rewritten when the step changes, either way: a player's jump back out of
+  // its fade is at full loudness again.
   if (step != g_music.fade_step) {
     g_music.fade_step = step;
     hsc::HscSetAttenuation(g_music.player, hsc::HscFadeAttenuation(step));
