@@ -22,7 +22,7 @@ if [ ! -f "$font" ] || [ "$top/tools/font/make_font.cpp" -nt "$font" ] ||
   mv "$font.new" "$font"
 fi
 
-emcmake cmake -S "$top/src/host/web" -B "$work/cmake" -G Ninja -DFONT_CPP="$font" \
-  -DPAGE_DIR="$out" >/dev/null
-cmake --build "$work/cmake"
+# The top-level build under emcmake builds the page's folders and the page.
+emcmake cmake -S "$top" -B "$work/page" -G Ninja -DFONT_CPP="$font" -DPAGE_DIR="$out" >/dev/null
+cmake --build "$work/page"
 echo "the page is in $out (index.html, intro.js, intro.wasm, sound_worklet.js)"
