@@ -1,5 +1,5 @@
-// The video file of a run: frames in retrace order, the chip's sound, the
-// end hold, and the file's safe arrival under its name.
+// The video file of a run: frames in retrace order beside the sound track
+// (video_sound.h), the end hold, and the file's safe arrival under its name.
 #include "host/video/video_file.h"
 
 #include <fcntl.h>
@@ -11,20 +11,16 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "host/picture/screen_copy.h"
-#include "host/sound/opl_timeline.h"
-#include "host/sound/resampler.h"
 #include "host/video/frame_picture.h"
 #include "host/video/video_encoder.h"
+#include "host/video/video_sound.h"
 #include "host/video/video_temp_file.h"
-#include "opl2/opl2.h"
 
 namespace host {
 namespace {
 
-constexpr size_t kRenderChunkSamples = 4'096;
 constexpr double kFramePeriodPs = static_cast<double>(kVideoFrameRateDenominator) *
                                   static_cast<double>(pc::kPsPerSecond) / kVideoFrameRateNumerator;
 
@@ -39,23 +35,9 @@ struct VideoFile {
   int64_t frames = 0;  // encoded, holds and repeats included
   bool first_frame_seen = false;
   pc::EmuTime first_frame_time = 0;
-
-  OplTimeline timeline;
-  pc::EmuTime last_write_time = 0;
-  // Chip samples from here on go to the sound stream; none before the
-  // first frame.
-  int64_t sound_start_sample = 0;
-  int sound_rate_hz = 0;
-  int64_t sound_samples = 0;             // handed to the encoder
-  int64_t sound_limit = INT64_MAX;       // the stream's length, once known
-  std::unique_ptr<Resampler> resampler;  // H.264: the chip's rate to 48 kHz
+  VideoSound sound;
 };
 VideoFile g_video;
-
-// The sound stream's length for `frames` frames: floor(frames · period · rate).
-int64_t SoundSamplesFor(int64_t frames) {
-  return frames * kVideoFrameRateDenominator * g_video.sound_rate_hz / kVideoFrameRateNumerator;
-}
 
 void RemoveTemp() {
   if (!g_video.temp_path.empty()) ::unlink(g_video.temp_path.c_str());
@@ -66,7 +48,7 @@ void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value);
 void Detach() {
   pc::RemoveOplListener(OnOplWrite, nullptr);
   g_video.open = false;
-  g_video.resampler.reset();
+  VideoSoundClose(g_video.sound);
   g_video.picture = FramePicture{};
 }
 
@@ -86,62 +68,10 @@ bool Healthy() {
   return g_video.open && !g_video.failed;
 }
 
-// At most `count` samples at the sound stream's rate; false after a failure.
-bool Send(const int16_t* samples, size_t count) {
-  std::string cause;
-  if (count == 0) return true;
-  if (!VideoEncoderAddSound(samples, count, &cause)) {
-    Fail(cause);
-    return false;
-  }
-  g_video.sound_samples += static_cast<int64_t>(count);
-  return true;
-}
-
-// Chip samples, in order, into the sound stream (through the resampler for
-// H.264), never past `limit` samples of the stream.
-bool Emit(const int16_t* samples, size_t count, int64_t limit) {
-  if (!g_video.resampler) {
-    const int64_t room = limit - g_video.sound_samples;
-    return Send(samples, static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(count))));
-  }
-  Resampler& r = *g_video.resampler;
-  int16_t out[kRenderChunkSamples];
-  while (count > 0) {
-    const size_t taken = ResamplerPush(r, samples, count);
-    samples += taken;
-    count -= taken;
-    for (size_t n; (n = ResamplerPull(r, out, kRenderChunkSamples)) > 0;) {
-      const int64_t room = limit - g_video.sound_samples;
-      if (!Send(out, static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(n)))))
-        return false;
-    }
-  }
-  return true;
-}
-
-// Renders the chip up to `sample`; what precedes the stream's start is
-// rendered for the chip's state only.
-bool RenderTo(int64_t sample) {
-  int16_t chunk[kRenderChunkSamples];
-  OplTimeline& t = g_video.timeline;
-  while (Healthy()) {
-    const int64_t before = t.rendered_samples;
-    const size_t n = OplTimelineRender(t, sample, chunk, kRenderChunkSamples);
-    if (n == 0) return true;
-    if (!g_video.first_frame_seen) continue;
-    const int64_t skip = std::max<int64_t>(0, g_video.sound_start_sample - before);
-    if (skip >= static_cast<int64_t>(n)) continue;
-    if (!Emit(chunk + skip, n - static_cast<size_t>(skip), g_video.sound_limit)) return false;
-  }
-  return false;
-}
-
 void OnOplWrite(void*, pc::EmuTime time, uint8_t reg, uint8_t value) {
   if (!Healthy()) return;
-  if (!RenderTo(SampleAtTime(time, opl::kOplRateHz))) return;
-  OplTimelineWrite(g_video.timeline, reg, value);
-  g_video.last_write_time = time;
+  std::string cause;
+  if (!VideoSoundWrite(g_video.sound, time, reg, value, &cause)) Fail(cause);
 }
 
 // The picture drawn last, once more when `repeat`.
@@ -153,22 +83,6 @@ bool EncodePicture(bool repeat) {
   }
   ++g_video.frames;
   return true;
-}
-
-// The sound stream begins at the first frame: the lossless one at the chip
-// sample it falls in, H.264's at the frame's time itself. The resampler's
-// output k already sits on its input k · in / out (it starts over silence
-// of its own, so no earlier input is fed: that would put the sound behind
-// the picture); its first output is moved on to where the frame's time
-// falls between two chip samples.
-void StartSound(pc::EmuTime first_frame_time) {
-  g_video.sound_start_sample = SampleAtTime(first_frame_time, opl::kOplRateHz);
-  if (!g_video.resampler) return;
-  // The time past that sample, in 1 / kPsPerSecond of a chip sample.
-  const int64_t past_sample =
-      first_frame_time % pc::kPsPerSecond * opl::kOplRateHz % pc::kPsPerSecond;
-  g_video.resampler->time_remainder =
-      static_cast<uint32_t>(past_sample * g_video.sound_rate_hz / pc::kPsPerSecond);
 }
 
 // The directory part of `path`, with its slash ("" for the current one).
@@ -234,28 +148,16 @@ bool VideoFileOpen(const VideoFileRequest& request) {
     return false;
   }
   RemoveStaleVideoTemps(dir, request.label);
-  g_video.sound_rate_hz = VideoSoundRateHz(request.kind);
-  if (g_video.sound_rate_hz != opl::kOplRateHz) {
-    g_video.resampler = std::make_unique<Resampler>();
-    ResamplerInit(*g_video.resampler, opl::kOplRateHz, g_video.sound_rate_hz);
-  }
   if (!pc::AddOplListener(OnOplWrite, nullptr)) {
     std::fprintf(stderr, "%s: the AdLib card has no room for another listener\n", label);
     VideoEncoderAbandon();
     RemoveTemp();
-    g_video.resampler.reset();
     return false;
   }
   FramePictureInit(g_video.picture, request.size.width_pixels, request.size.height_pixels);
-  OplTimelineReset(g_video.timeline, request.sound_output);
-  if (request.card_registers && request.card_registers_written) {
-    for (int reg = 0; reg < 256; ++reg)
-      if (request.card_registers_written[reg])
-        OplTimelineWrite(g_video.timeline, static_cast<uint8_t>(reg), request.card_registers[reg]);
-  }
-  // A capture that starts mid-run begins its timeline where the chip is now:
-  // the card's earlier writes were not heard, so it starts from silence.
-  g_video.timeline.rendered_samples = SampleAtTime(pc::Now(), opl::kOplRateHz);
+  // A capture that starts mid-run begins its track where the chip is now.
+  VideoSoundOpen(g_video.sound, VideoSoundRateHz(request.kind), request.sound_output,
+                 request.card_registers, request.card_registers_written, pc::Now());
   g_video.open = true;
   return true;
 }
@@ -269,7 +171,7 @@ void VideoFileAddFrame(const pc::FrameView& frame) {
   if (!g_video.first_frame_seen) {
     g_video.first_frame_seen = true;
     g_video.first_frame_time = frame.time;
-    StartSound(frame.time);
+    VideoSoundStart(g_video.sound, frame.time);
   }
   const int64_t index =
       std::llround(static_cast<double>(frame.time - g_video.first_frame_time) / kFramePeriodPs);
@@ -293,7 +195,9 @@ bool VideoFileClose(VideoEnd end) {
     return whole;
   }
   g_video.closing = true;
-  const pc::EmuTime sound_end = end == VideoEnd::kProgramEnd ? g_video.last_write_time : pc::Now();
+  const pc::EmuTime sound_end =
+      end == VideoEnd::kProgramEnd ? g_video.sound.last_write_time : pc::Now();
+  std::string cause;
   if (g_video.first_frame_seen) {
     const int64_t hold_frames =
         end == VideoEnd::kStopped
@@ -303,15 +207,11 @@ bool VideoFileClose(VideoEnd end) {
                             kVideoFrameRateDenominator));
     // The sound as long as the pictures, never longer: silence after it to
     // the end of the last frame.
-    g_video.sound_limit = SoundSamplesFor(g_video.frames + hold_frames);
-    RenderTo(SampleAtTime(sound_end, opl::kOplRateHz));
+    g_video.sound.limit = VideoSoundSamplesFor(g_video.sound, g_video.frames + hold_frames);
+    if (Healthy() && !VideoSoundRenderTo(g_video.sound, sound_end, &cause)) Fail(cause);
     for (int64_t i = 0; i < hold_frames && Healthy(); ++i) EncodePicture(true);
-    const int16_t silence[kRenderChunkSamples] = {};
-    while (Healthy() && g_video.sound_samples < g_video.sound_limit) {
-      if (!Emit(silence, kRenderChunkSamples, g_video.sound_limit)) break;
-    }
+    if (Healthy() && !VideoSoundFillToLimit(g_video.sound, &cause)) Fail(cause);
   }
-  std::string cause;
   if (Healthy() && !VideoEncoderFinish(&cause)) Fail(cause);
   if (Healthy()) {
     if (const int error = MoveIntoPlace(g_video.temp_path, g_video.request.path))
