@@ -88,6 +88,31 @@ function browserCpuSeconds() {
   return stats.filter((s) => tree.has(s.pid)).reduce((sum, s) => sum + s.cpu, 0) / ticks;
 }
 
+// The anonymous memory (heap, the programs' memories) of the largest of the
+// browser's renderer processes, in bytes: with one page open, that page's.
+function rendererMemoryBytes() {
+  const tree = new Set([browser.process().pid]);
+  const procs = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).flatMap((pid) => {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+      const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      return [{
+        pid: Number(pid),
+        ppid: Number(/^PPid:\s+(\d+)/m.exec(status)[1]),
+        renderer: cmdline.includes("--type=renderer"),
+        bytes: 1024 * Number((/^RssAnon:\s+(\d+) kB/m.exec(status) || [0, 0])[1]),
+      }];
+    } catch (e) {
+      return [];
+    }
+  });
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of procs) if (!tree.has(p.pid) && tree.has(p.ppid)) { tree.add(p.pid); grew = true; }
+  }
+  return Math.max(0, ...procs.filter((p) => p.renderer && tree.has(p.pid)).map((p) => p.bytes));
+}
+
 function figuresOf(text) {
   return Object.fromEntries(text.trim().split("\n").map((l) => l.split("\t")));
 }
@@ -218,19 +243,28 @@ test("each play frees the one before it", { timeout: 300e3 }, async () => {
   await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
   await page.keyboard.press("Enter");
   const kPlays = 20;
-  const alive = [], heapMb = [];
+  const alive = [], heapMb = [], rendererMb = [];
   for (let play = 1; play <= kPlays; ++play) {
     await page.waitForFunction(() => intro.state === "ended", { timeout: 100e3, polling: 100 });
     alive.push(await memories());
     heapMb.push(((await page.metrics()).JSHeapUsedSize / 1e6).toFixed(2));
+    rendererMb.push((rendererMemoryBytes() / 1e6).toFixed(1));
     if (play < kPlays) {
       await page.keyboard.press("Enter");
       await page.waitForFunction((n) => intro.runs === n + 1, { timeout: 30e3 }, play);
     }
   }
   await page.close();
-  console.log(JSON.stringify({ plays: kPlays, memories_alive: alive, js_heap_mb: heapMb }));
+  console.log(JSON.stringify({ plays: kPlays, memories_alive: alive, js_heap_mb: heapMb, renderer_mb: rendererMb }));
   assert.deepStrictEqual(errors, []);
   // At each end screen only the play on screen holds a memory.
   assert.deepStrictEqual(alive, new Array(kPlays).fill(1));
+  // And the renderer is back where it was: after the last play it holds
+  // little more than at its lowest since the fifth (the browser still gives
+  // back some of its own memory over the first plays), far less than one
+  // play that kept its memory, or the 1.6 MB of each that the page once
+  // kept, would add.
+  const lowestMb = Math.min(...rendererMb.slice(4).map(Number));
+  const growthMb = Number(rendererMb[kPlays - 1]) - lowestMb;
+  assert.ok(growthMb < 8, `the renderer grew ${growthMb.toFixed(1)} MB after its lowest (${lowestMb} MB)`);
 });

@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""waiting_functions.py WAT IMPORT OUT: the functions of a module (wasm-dis
-text, with names) that can be on the call stack when the import IMPORT is
-called, for Asyncify's only-list (a response file of wasm-opt: the names
-on one line, separated by commas): those that call it, or call a
-function that can, directly or through the table. An indirect call counts
-only for the table's functions of its own type (any other would trap), which
-is what keeps the list short: every call through a pointer would otherwise
-be taken to wait. The C and C++ libraries' own calls through pointers (a
-stream's write, a sort's comparison, a shared pointer's deleter) are taken
-not to wait: the program waits only in the PC's hooks, which the libraries
-never call. Exit code 1 when the import is missing or nothing calls it.
+"""waiting_functions.py WAT IMPORTS OUT: the functions of a module (wasm-dis
+text, with names) that can be on the call stack when one of the IMPORTS
+(names separated by commas) is called, for Asyncify's only-list (a response
+file of wasm-opt: the names on one line, separated by commas): those that
+call one, or call a function that can, directly or through the table. An
+indirect call counts only for the table's functions of its own type (any
+other would trap), which is what keeps the list short: every call through
+a pointer would otherwise be taken to wait. The C and C++ libraries' own
+calls through pointers (a stream's write, a sort's comparison, a shared
+pointer's deleter) are taken not to wait: the program waits only in the
+PC's hooks, which the libraries never call. Exit code 1 when an import is missing or nothing calls one.
 """
 import re
 import sys
@@ -43,14 +43,15 @@ def unescape(name):
 
 def main(wat_path, wanted, out_path):
     types, calls, indirect, table = {}, {}, {}, []
-    target = None
+    names = wanted.split(",")
+    targets = {}
     current = None
     with open(wat_path) as wat:
         for line in wat:
             m = IMPORT.match(line)
             if m:
-                if m.group(1) == wanted:
-                    target = m.group(2)
+                if m.group(1) in names:
+                    targets[m.group(1)] = m.group(2)
                 continue
             m = FUNC.match(line)
             if m:
@@ -67,9 +68,12 @@ def main(wat_path, wanted, out_path):
                 calls[current].update(CALL.findall(line))
                 if not in_library(current):
                     indirect[current].update(CALL_INDIRECT.findall(line))
-    if target is None:
-        sys.exit(f"waiting_functions: no import {wanted} in {wat_path}")
-    waiting = {target}
+    for name in names:
+        if name not in targets:
+            sys.exit(f"waiting_functions: no import {name} in {wat_path}")
+        if not any(targets[name] in c for c in calls.values()):
+            sys.exit(f"waiting_functions: nothing calls {name}")
+    waiting = set(targets.values())
     grew = True
     while grew:
         grew = False
@@ -78,14 +82,12 @@ def main(wat_path, wanted, out_path):
             if f not in waiting and (calls[f] & waiting or indirect[f] & waiting_types):
                 waiting.add(f)
                 grew = True
-    waiting.discard(target)
-    if not waiting:
-        sys.exit(f"waiting_functions: nothing calls {wanted}")
+    waiting -= set(targets.values())
     with open(out_path, "w") as out:
         out.write(",".join(unescape(f) for f in sorted(waiting)))
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 4:
-        sys.exit("usage: waiting_functions.py WAT IMPORT OUT")
+        sys.exit("usage: waiting_functions.py WAT IMPORTS OUT")
     main(*sys.argv[1:])

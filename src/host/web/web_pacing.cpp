@@ -9,8 +9,8 @@ namespace host {
 namespace {
 
 constexpr int kHiddenPollMs = 100;
-// Below this the browser's timers cannot wait any shorter; the emulation
-// runs on (the next retrace's wait makes up for it).
+// Nearer than this the retrace is taken as come: the emulation runs on
+// rather than wait a whole refresh of the display for it.
 constexpr pc::EmuTime kShortestWait_ps = pc::kPsPerSecond / 2000;
 constexpr pc::EmuTime kPsPerMs = pc::kPsPerSecond / 1000;
 
@@ -18,6 +18,12 @@ PAGE_CALL(page_hidden) bool page_hidden();
 // Yields to the browser for `ms` milliseconds: the program's stack is put
 // aside (Asyncify) and taken up again by the page's timer.
 PAGE_CALL(page_wait) void page_wait(int ms);
+// Yields to the browser until the animation frame before which `ms`
+// milliseconds will have passed (returning at once when that is the frame at
+// hand), or until the tab hides. The emulation runs at most a frame of the
+// display ahead of the wall clock, and wakes once a frame, just before the
+// page draws.
+PAGE_CALL(page_wait_frame) void page_wait_frame(double ms);
 
 // Emulated time stands still while the tab is hidden; the music stops where
 // it is and goes on, with what it holds, at the next sound handed over.
@@ -30,12 +36,9 @@ void HoldWhileHidden(pc::EmuTime wall) {
 void WaitInPage(pc::EmuTime wall) {
   if (page_hidden()) return HoldWhileHidden(wall);
   WebSoundRenderUntil(wall);
-  for (;;) {
-    if (page_hidden()) return HoldWhileHidden(wall);
-    const pc::EmuTime left = wall - LiveWallNow();
-    if (left < kShortestWait_ps) return;
-    page_wait(static_cast<int>(left / kPsPerMs));
-  }
+  const pc::EmuTime left = wall - LiveWallNow();
+  if (left >= kShortestWait_ps) page_wait_frame(static_cast<double>(left) / kPsPerMs);
+  if (page_hidden()) HoldWhileHidden(wall);
 }
 
 // Where a wait puts the program's call stack aside: the page's script

@@ -1,6 +1,7 @@
 // The live clock's waits in a page: the emulation runs on the page's own
-// thread, so waiting for the next retrace yields to the browser (ASYNCIFY's
-// sleep) instead of blocking it. A hidden tab holds the emulated clock still;
+// thread, so waiting for the next retrace yields to the browser (Asyncify)
+// instead of blocking it, until the display's refresh at which the retrace
+// has come. A hidden tab holds the emulated clock still;
 // when the tab shows again, the clock goes on from where it stood, with no
 // burst of catch-up frames.
 #pragma once

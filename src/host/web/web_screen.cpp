@@ -7,10 +7,10 @@
 
 #include "host/live/key_policy.h"
 #include "host/live/live_clock.h"
-#include "host/live/live_screenshot.h"
 #include "host/live/screen_keys.h"
 #include "host/live/shown_frame.h"
 #include "host/picture/text_screen.h"
+#include "host/web/canvas_pixels.h"
 #include "host/web/dom_key_codes.h"
 #include "host/web/page_calls.h"
 
@@ -64,19 +64,10 @@ void Start() {
   page_started();
 }
 
-// RGB as the canvas takes it: red, green, blue, alpha in memory order.
-void ToCanvasOrder(uint32_t* pixels, int count) {
-  for (int i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    pixels[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-  }
-}
-
 void Draw() {
   int width = 0, height = 0;
-  FramePixels(*g_screen.shown.frame, g_screen.shown.cursor_visible, g_screen.pixels.data(), &width,
-              &height);
-  ToCanvasOrder(g_screen.pixels.data(), width * height);
+  CanvasPixels(*g_screen.shown.frame, g_screen.shown.cursor_visible, g_screen.pixels.data(), &width,
+               &height);
   page_show_pixels(g_screen.pixels.data(), width, height);
   ++g_screen.presents;
   if (g_screen.first_frame_s < 0) g_screen.first_frame_s = MonotonicSeconds();

@@ -2,8 +2,9 @@
 // new instance of it with a memory of its own, given what it imports (the
 // PAGE_CALLs of host/web, a clock, standard output and error, its end) and
 // fed the page's events through its PAGE_EXPORTs. A wait of the program's
-// (page_wait) puts its call stack aside in its memory (Asyncify) and returns
-// to the browser; the timer takes the stack up again where it stood.
+// (page_wait, page_wait_frame) puts its call stack aside in its memory
+// (Asyncify) and returns to the browser; a timer or the animation frame at
+// which the wait ends takes the stack up again where it stood.
 "use strict";
 
 const introWasm = WebAssembly.compileStreaming(fetch("intro.wasm"))
@@ -21,6 +22,7 @@ function runIntro(page) {
   let ex = null, waitData = 0, state = kNormal, ended = false;
   let busyMs = 0, busySince = -1;  // time spent in the program: its CPU
   let figures = "";
+  let picture = null, context2d = null;
   const pending = { 1: "", 2: "" };
   const listeners = [];
   class Exit { constructor(code) { this.code = code; } }
@@ -76,24 +78,64 @@ function runIntro(page) {
     });
   }
 
-  function wait(ms) {
+  // The sound the program renders between two waits goes to the output in
+  // one message: each message costs the page's thread more than its samples.
+  let sound = [];
+  function postSound() {
+    if (!sound.length) return;
+    let bytes = sound[0];
+    if (sound.length > 1) {
+      bytes = new Uint8Array(sound.reduce((n, part) => n + part.length, 0));
+      let at = 0;
+      for (const part of sound) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+    }
+    sound = [];
+    audio.post(new Int16Array(bytes.buffer));
+  }
+
+  // The program waits: its stack is put aside, and `later` is given the
+  // function that takes it up again.
+  function putAside(later) {
     if (state === kRewinding) {
       ex.asyncify_stop_rewind();
       state = kNormal;
       return;
     }
+    postSound();
     if (!waitData) waitData = ex.web_wait_stack();
     const v = view();
     v.setUint32(waitData, waitData + 8, true);
     v.setUint32(waitData + 4, waitData + 8 + kWaitStackBytes, true);
     ex.asyncify_start_unwind(waitData);
     state = kUnwinding;
-    setTimeout(() => {
+    later(() => {
       if (ended) return;
       ex.asyncify_start_rewind(waitData);
       state = kRewinding;
       resume();
-    }, ms);
+    });
+  }
+
+  // A wait for an animation frame ends at the frame before which its time
+  // comes, ahead of drawing it: what the program offers up to the next frame
+  // is then ready for it. A tab that hides ends the wait at once (hidden, a
+  // page has no animation frames).
+  const kLongestFrameMs = 17;
+  let lastFrameMs = -1, horizonMs = -1;  // the frame at hand, and the next one's time
+  let atFrame = null;  // { due, go }
+  function goOnAtFrame() {
+    if (!atFrame || (atFrame.due > horizonMs && !document.hidden)) return;
+    const { go } = atFrame;
+    atFrame = null;
+    go();
+  }
+  function waitFrame(ms) {
+    const due = performance.now() + ms;
+    if (state !== kRewinding && due <= horizonMs) return;
+    putAside((go) => { atFrame = { due, go }; });
   }
 
   function writeLines(fd, text) {
@@ -106,7 +148,8 @@ function runIntro(page) {
   const env = {
     page_query: (at, capacity) => putText(page.query, at, capacity),
     page_options: (framePace, mute) => page.onOptions(!!framePace, !!mute),
-    page_wait: wait,
+    page_wait: (ms) => putAside((go) => setTimeout(go, ms)),
+    page_wait_frame: waitFrame,
     page_hidden: () => document.hidden,
     page_now_ms: () => performance.now(),
     page_autostart: () => page.autostart,
@@ -125,16 +168,23 @@ function runIntro(page) {
         Object.assign(canvas, { width, height });
         page.onCanvasSize();
       }
-      const rgba = new Uint8ClampedArray(ex.memory.buffer, at, width * height * 4);
-      canvas.getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
+      // The picture's place in the memory is the same each time (until the
+      // memory grows): one ImageData over it.
+      if (!picture || picture.data.buffer !== ex.memory.buffer || picture.at !== at || picture.width !== width) {
+        picture = new ImageData(new Uint8ClampedArray(ex.memory.buffer, at, width * height * 4), width, height);
+        picture.at = at;
+      }
+      // Opaque: the compositor need not blend the canvas over the page.
+      if (!context2d) context2d = canvas.getContext("2d", { alpha: false });
+      context2d.putImageData(picture, 0, 0);
     },
     page_frame_check: (at, count) => page.onFrameCheck(textAt(at, count)),
     page_audio_open: (prebufferMs) => (audio ? audio.open(prebufferMs) : 0),
-    page_audio_post: (at, count) => audio.post(new Int16Array(ex.memory.buffer.slice(at, at + 2 * count))),
+    page_audio_post: (at, count) => { sound.push(bytesAt(at, 2 * count).slice()); },
     page_audio_level_ms: () => audio.takeLevelMs(),
-    page_audio_start: () => audio.start(),
-    page_audio_hold: () => audio.pause(true),
-    page_audio_stop: () => audio.stop(),
+    page_audio_start: () => { postSound(); audio.start(); },
+    page_audio_hold: () => { postSound(); audio.pause(true); },
+    page_audio_stop: () => { postSound(); audio.stop(); },
     page_audio_figures: (aheadMs, at, capacity) => putText(audio ? audio.figures(aheadMs) : "", at, capacity),
     emscripten_notify_memory_growth: () => {},
   };
@@ -192,6 +242,10 @@ function runIntro(page) {
   }
 
   function onAnimationFrame() {
+    const now = performance.now();
+    horizonMs = now + (lastFrameMs < 0 ? 0 : Math.min(now - lastFrameMs, kLongestFrameMs));
+    lastFrameMs = now;
+    goOnAtFrame();
     if (enter(() => ex.web_animation_frame())) requestAnimationFrame(onAnimationFrame);
   }
 
@@ -204,6 +258,7 @@ function runIntro(page) {
       listen(window, "click", () => enter(() => ex.web_pointer()));
       listen(window, "touchend", () => enter(() => ex.web_pointer()));
       listen(window, "blur", () => enter(() => ex.web_blur()));
+      listen(document, "visibilitychange", goOnAtFrame);
       requestAnimationFrame(onAnimationFrame);
       resume();
     })

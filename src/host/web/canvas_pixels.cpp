@@ -1,0 +1,29 @@
+// The page's picture in canvas order.
+#include "host/web/canvas_pixels.h"
+
+#include "host/live/live_screenshot.h"
+#include "host/picture/text_screen.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+constexpr int kDacEntryCount = pc::kDacBytes / 3;
+
+}  // namespace
+
+void CanvasPixels(const LiveFrame& frame, bool cursor_visible, uint32_t* out, int* width,
+                  int* height) {
+  if (frame.mode == pc::kModeGraphics13h) {
+    uint32_t colours[kDacEntryCount];
+    for (int i = 0; i < kDacEntryCount; ++i) colours[i] = CanvasOrder(DacEntryRgb(frame.dac, i));
+    for (int i = 0; i < kGraphicsScreenPixels; ++i) out[i] = colours[frame.display[i]];
+    *width = pc::kScreenWidth;
+    *height = pc::kScreenHeight;
+    return;
+  }
+  FramePixels(frame, cursor_visible, out, width, height);
+  for (int i = 0; i < *width * *height; ++i) out[i] = CanvasOrder(out[i]);
+}
+
+}  // namespace host
