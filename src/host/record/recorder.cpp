@@ -1,4 +1,5 @@
-// The frame recorder: PNG pictures, text memory dumps and frames.tsv.
+// The frame recorder: PNG pictures, text memory dumps and frames.tsv, in a
+// directory claimed for it (record_directory.h).
 #include "host/record/recorder.h"
 
 #include <fcntl.h>
@@ -8,13 +9,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
+#include "host/record/record_directory.h"
 
 namespace host {
 namespace {
@@ -30,11 +30,10 @@ constexpr int64_t kMicrosecondsPerMillisecond = 1'000;
 struct Recorder {
   bool open = false;
   bool stopped = false;  // after the first write failure
-  std::string dir;
+  RecordDirectory dir;
   int index_fd = -1;      // frames.tsv
   off_t index_bytes = 0;  // its whole lines
   uint32_t next_frame = 0;
-  std::vector<std::string> made_dirs;  // by RecorderOpen, outermost first
   void (*on_failure)() = nullptr;
   std::vector<uint8_t> png;
   std::vector<uint32_t> rgb;
@@ -46,11 +45,11 @@ Recorder g_recorder;
 std::string FramePath(uint32_t frame, const char* extension) {
   char name[32];
   std::snprintf(name, sizeof name, "/%06" PRIu32 ".%s", frame, extension);
-  return g_recorder.dir + name;
+  return g_recorder.dir.path + name;
 }
 
 std::string IndexPath() {
-  return g_recorder.dir + "/frames.tsv";
+  return g_recorder.dir.path + "/frames.tsv";
 }
 
 // One line on stderr, once; the run's owner hears of it once, while the
@@ -99,34 +98,10 @@ size_t FormatIndexLine(char* line, size_t capacity, uint32_t frame, pc::EmuTime 
   return static_cast<size_t>(n);
 }
 
-// Makes path and each missing parent, noting what it made; on failure what
-// it made is taken away again.
-bool MakeDirectories(const std::string& path, std::error_code& ec) {
-  std::vector<std::filesystem::path> missing;  // innermost first
-  for (std::filesystem::path p = path; !p.empty(); p = p.parent_path()) {
-    std::error_code status_ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(p, status_ec))) break;
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
-  }
-  for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
-    if (std::filesystem::create_directory(*p, ec)) {
-      g_recorder.made_dirs.push_back(p->string());
-    } else if (ec) {
-      for (auto made = g_recorder.made_dirs.rbegin(); made != g_recorder.made_dirs.rend(); ++made)
-        ::rmdir(made->c_str());
-      g_recorder.made_dirs.clear();
-      return false;
-    }
-  }
-  return true;
-}
-
 void ForgetRecording() {
   g_recorder.index_fd = -1;
   g_recorder.open = false;
-  g_recorder.dir.clear();
-  g_recorder.made_dirs.clear();
+  g_recorder.dir = RecordDirectory{};
   g_recorder.on_failure = nullptr;
 }
 
@@ -134,37 +109,10 @@ void ForgetRecording() {
 
 bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
   RecorderClose();
-  std::string path = dir;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();  // "link/" would follow it
-  if (path.empty()) {
-    std::fprintf(stderr, "intro: --record: the directory name is empty\n");
+  if (!ClaimRecordDirectory(dir, &g_recorder.dir)) {
+    g_recorder.dir = RecordDirectory{};
     return false;
   }
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-  const char* refusal = nullptr;
-  g_recorder.made_dirs.clear();
-  if (std::filesystem::is_symlink(status)) {
-    refusal = "is a symbolic link";
-  } else if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
-    refusal = "is not a directory";
-  } else if (std::filesystem::exists(status)) {
-    const bool empty = std::filesystem::is_empty(path, ec);
-    if (ec)
-      refusal = "cannot be read";
-    else if (!empty)
-      refusal = "is not empty";
-  } else if (!MakeDirectories(path, ec)) {
-    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", path.c_str(),
-                 ec.message().c_str());
-    return false;
-  }
-  if (refusal) {
-    std::fprintf(stderr, "intro: --record: %s %s\n", path.c_str(), refusal);
-    return false;
-  }
-
-  g_recorder.dir = path;
   g_recorder.next_frame = 0;
   const std::string index_path = IndexPath();
   const int index = CreateNewFile(index_path.c_str());
@@ -235,8 +183,7 @@ void RecorderAbandon() {
     ::unlink(FramePath(n, "png").c_str());
     ::unlink(FramePath(n, "vram").c_str());
   }
-  for (auto made = g_recorder.made_dirs.rbegin(); made != g_recorder.made_dirs.rend(); ++made)
-    ::rmdir(made->c_str());
+  RemoveMadeDirectories(g_recorder.dir);
   ForgetRecording();
 }
 
