@@ -8,15 +8,18 @@
 namespace host {
 namespace {
 
-constexpr int kHiddenPollMs = 100;
+// The tab's showing again ends a wait at once (page_wait): this is a net.
+constexpr int kHiddenPollMs = 1000;
 // Nearer than this the retrace is taken as come: the emulation runs on
 // rather than wait a whole refresh of the display for it.
 constexpr pc::EmuTime kShortestWait_ps = pc::kPsPerSecond / 2000;
 constexpr pc::EmuTime kPsPerMs = pc::kPsPerSecond / 1000;
 
 PAGE_CALL(page_hidden) bool page_hidden();
-// Yields to the browser for `ms` milliseconds: the program's stack is put
-// aside (Asyncify) and taken up again by the page's timer.
+// Yields to the browser for `ms` milliseconds, or less when the page has
+// news for the program first (an input event, the tab showing or hiding, the
+// sound output loaded): the program's stack is put aside (Asyncify) and
+// taken up again by the page.
 PAGE_CALL(page_wait) void page_wait(int ms);
 // Yields to the browser until the animation frame before which `ms`
 // milliseconds will have passed (returning at once when that is the frame at

@@ -17,7 +17,9 @@
 namespace host {
 namespace {
 
-constexpr int kStartPollMs = 20;
+// The click or key, and the sound output's loading, end a wait at once
+// (page_wait): this is a net.
+constexpr int kStartPollMs = 250;
 constexpr int kHidEscape = 0x29;
 constexpr int kHidF = 0x09;
 constexpr int kHidF11 = 0x44;

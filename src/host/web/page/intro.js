@@ -132,6 +132,18 @@ function runIntro(page) {
     atFrame = null;
     go();
   }
+  // A timed wait ends sooner when the page has news for the program: an
+  // input event, the tab showing or hiding, the sound output loaded.
+  let atTimer = null;  // { id, go }
+  function news() {
+    goOnAtFrame();
+    if (!atTimer) return;
+    const { id, go } = atTimer;
+    atTimer = null;
+    clearTimeout(id);
+    go();
+  }
+
   function waitFrame(ms) {
     const due = performance.now() + ms;
     if (state !== kRewinding && due <= horizonMs) return;
@@ -148,7 +160,7 @@ function runIntro(page) {
   const env = {
     page_query: (at, capacity) => putText(page.query, at, capacity),
     page_options: (framePace, mute) => page.onOptions(!!framePace, !!mute),
-    page_wait: (ms) => putAside((go) => setTimeout(go, ms)),
+    page_wait: (ms) => putAside((go) => { atTimer = { id: setTimeout(() => { atTimer = null; go(); }, ms), go }; }),
     page_wait_frame: waitFrame,
     page_hidden: () => document.hidden,
     page_now_ms: () => performance.now(),
@@ -239,6 +251,7 @@ function runIntro(page) {
     bytesAt(code, 32).fill(0);
     putText(e.code.slice(0, 31), code, 31);
     if (enter(() => ex.web_key(e.type === "keyup", e.repeat, e.ctrlKey, e.altKey, e.metaKey))) e.preventDefault();
+    news();
   }
 
   function onAnimationFrame() {
@@ -255,10 +268,12 @@ function runIntro(page) {
       page.onMemory(ex.memory);
       listen(window, "keydown", onKey);
       listen(window, "keyup", onKey);
-      listen(window, "click", () => enter(() => ex.web_pointer()));
-      listen(window, "touchend", () => enter(() => ex.web_pointer()));
+      const pointer = () => { enter(() => ex.web_pointer()); news(); };
+      listen(window, "click", pointer);
+      listen(window, "touchend", pointer);
       listen(window, "blur", () => enter(() => ex.web_blur()));
-      listen(document, "visibilitychange", goOnAtFrame);
+      listen(document, "visibilitychange", news);
+      if (audio) audio.onLoaded = news;
       requestAnimationFrame(onAnimationFrame);
       resume();
     })
