@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/live/live_screenshot.h"
+#include "host/live/frame_pixels.h"
 #include "host/picture/text_screen.h"
 #include "pc/vga.h"
 
@@ -33,7 +33,7 @@ TEST(CanvasPixels, AreTheWindowsPixelsAsRgbaBytes) {
       const auto frame = SomeFrame(mode);
       std::vector<uint32_t> rgb(host::kTextScreenPixels), canvas(host::kTextScreenPixels);
       int width = 0, height = 0, canvas_width = 0, canvas_height = 0;
-      host::FramePixels(*frame, cursor, rgb.data(), &width, &height);
+      host::FramePixels(*frame, cursor, rgb, &width, &height);
       host::CanvasPixels(*frame, cursor, canvas.data(), &canvas_width, &canvas_height);
       ASSERT_EQ(canvas_width, width);
       ASSERT_EQ(canvas_height, height);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/live/live_screenshot.h"
+#include "host/live/frame_pixels.h"
 #include "host/picture/text_screen.h"
 
 namespace host {
@@ -110,7 +110,7 @@ PaintDamage PaintFrame(FramePainter& painter, const LiveFrame& frame, bool curso
     // Text changes seldom (the cursor's blink, the end screen's slide): all of it.
     painter.text_pixels.resize(kTextScreenPixels);
     int width = 0, height = 0;
-    FramePixels(frame, cursor_visible, painter.text_pixels.data(), &width, &height);
+    FramePixels(frame, cursor_visible, painter.text_pixels, &width, &height);
     const uint32_t* pixels = painter.text_pixels.data();
     const SourceBox all{0, kTextScreenWidthPixels - 1, 0, kTextScreenHeightPixels - 1};
     damage = PaintBox(

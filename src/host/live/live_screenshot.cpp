@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/live/frame_pixels.h"
 #include "host/live/numbered_name.h"
 #include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
@@ -27,25 +28,10 @@ std::string FirstFreeName() {
 
 }  // namespace
 
-void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int* width,
-                 int* height) {
-  if (frame.mode == pc::kModeGraphics13h) {
-    RenderGraphicsScreen(frame.display, frame.dac, rgb);
-    *width = pc::kScreenWidth;
-    *height = pc::kScreenHeight;
-    return;
-  }
-  // After the mode switch the BIOS leaves the cursor in the top-left cell.
-  const TextCursor cursor{0, 0, cursor_visible};
-  RenderTextScreen(frame.text, frame.dac, rgb, &cursor);
-  *width = kTextScreenWidthPixels;
-  *height = kTextScreenHeightPixels;
-}
-
 ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible) {
   std::vector<uint32_t> source(kTextScreenPixels);
   int width = 0, height = 0;
-  FramePixels(frame, cursor_visible, source.data(), &width, &height);
+  FramePixels(frame, cursor_visible, source, &width, &height);
   std::vector<uint32_t> scaled(kScreenshotWidthPixels * kScreenshotHeightPixels);
   ScalePicture(CornerScaleMap(width, height, kScreenshotWidthPixels, kScreenshotHeightPixels),
                source.data(), scaled.data());

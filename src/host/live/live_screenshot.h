@@ -2,7 +2,6 @@
 // window's default size), as intro-NNN.png in the current directory.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "host/live/presenter.h"
@@ -11,11 +10,6 @@ namespace host {
 
 inline constexpr int kScreenshotWidthPixels = 960;
 inline constexpr int kScreenshotHeightPixels = 720;
-
-// The frame as RGB pixels at its own size (320x200 or 720x400); *width and
-// *height say which. rgb needs room for 720x400.
-void FramePixels(const LiveFrame& frame, bool cursor_visible, uint32_t* rgb, int* width,
-                 int* height);
 
 struct ScreenshotOutcome {
   bool written = false;

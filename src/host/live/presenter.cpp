@@ -8,8 +8,6 @@
 namespace host {
 namespace {
 
-constexpr int64_t kCursorBlinkHalfFrames = 8;
-
 struct PresenterState {
   std::mutex lock;
   LiveFrame slots[kLiveFrameSlots];
@@ -57,19 +55,6 @@ bool PresenterTake(pc::EmuTime refresh_time, LiveFrame* shown) {
 void PresenterReset() {
   std::lock_guard<std::mutex> hold(g_presenter.lock);
   for (LiveFrame& slot : g_presenter.slots) slot.time = kNoFrame;
-}
-
-PictureRect FitPicture(int window_width, int window_height) {
-  int w = window_width;
-  if (w * 3 > window_height * 4) w = window_height * 4 / 3;
-  if (w >= pc::kScreenWidth) w -= w % pc::kScreenWidth;
-  const int h = w * 3 / 4;
-  return PictureRect{(window_width - w) / 2, (window_height - h) / 2, w, h};
-}
-
-bool CursorBlinkVisible(pc::EmuTime t) {
-  const pc::EmuTime frame_ps = pc::RetraceStart(1) - pc::RetraceStart(0);
-  return (t / frame_ps / kCursorBlinkHalfFrames) % 2 == 0;
 }
 
 }  // namespace host

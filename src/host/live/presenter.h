@@ -43,17 +43,4 @@ bool PresenterTake(pc::EmuTime refresh_time, LiveFrame* shown);
 // Empties the slots (program start; tests).
 void PresenterReset();
 
-// Where the picture goes in a window of width x height pixels: the largest
-// 4:3 rectangle, centred, its width a whole multiple of 320 where one fits so
-// that each of mode 13h's columns is equally wide (the window's own scaling
-// is nearest-neighbour, never a blur).
-struct PictureRect {
-  int x, y, width, height;
-};
-PictureRect FitPicture(int window_width, int window_height);
-
-// The text-mode cursor's blink phase at emulated time t: the VGA shows it
-// for 8 frames and hides it for 8.
-bool CursorBlinkVisible(pc::EmuTime t);
-
 }  // namespace host

@@ -7,6 +7,8 @@
 namespace host {
 namespace {
 
+constexpr int64_t kCursorBlinkHalfFrames = 8;
+
 bool SamePicture(const LiveFrame& a, const LiveFrame& b) {
   return a.mode == b.mode && std::memcmp(a.display, b.display, sizeof a.display) == 0 &&
          std::memcmp(a.text, b.text, sizeof a.text) == 0 &&
@@ -26,6 +28,11 @@ bool ShownFrameRefresh(ShownFrame& shown, pc::EmuTime refresh_time) {
   if (cursor != shown.cursor_visible && shown.frame->mode == pc::kModeText03h) changed = true;
   shown.cursor_visible = cursor;
   return changed;
+}
+
+bool CursorBlinkVisible(pc::EmuTime t) {
+  const pc::EmuTime frame_ps = pc::RetraceStart(1) - pc::RetraceStart(0);
+  return (t / frame_ps / kCursorBlinkHalfFrames) % 2 == 0;
 }
 
 }  // namespace host

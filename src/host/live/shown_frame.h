@@ -22,4 +22,8 @@ struct ShownFrame {
 // same picture is taken (it is what is shown now) but is no change.
 bool ShownFrameRefresh(ShownFrame& shown, pc::EmuTime refresh_time);
 
+// The text-mode cursor's blink phase at emulated time t: the VGA shows it
+// for 8 frames and hides it for 8.
+bool CursorBlinkVisible(pc::EmuTime t);
+
 }  // namespace host

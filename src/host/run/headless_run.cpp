@@ -2,6 +2,7 @@
 #include "host/run/headless_run.h"
 
 #include "host/record/recorder.h"
+#include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "host/run/taps.h"

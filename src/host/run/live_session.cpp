@@ -11,6 +11,7 @@
 #include "host/live/presenter.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
+#include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "host/run/taps.h"

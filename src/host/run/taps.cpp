@@ -1,4 +1,4 @@
-// The recorder and capture taps, and the scripted Esc.
+// The recorder and capture taps.
 #include "host/run/taps.h"
 
 #include <cstdio>
@@ -10,16 +10,10 @@
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
-#include "intro/intro.h"
 #include "pc/host_hooks.h"
-#include "pc/machine.h"
-#include "pc/test_seams.h"
 
 namespace host {
 namespace {
-
-constexpr double kDefaultEscSeconds = 8.0;   // of the lens scene, machine pace
-constexpr long kDefaultEscLensFrames = 300;  // frame pace
 
 void CloseRecorder() {
   RecorderClose();
@@ -51,10 +45,6 @@ bool AtExit(void (*hook)()) {
   if (pc::AddExitHook(hook)) return true;
   std::fputs("intro: no room for another exit hook\n", stderr);
   return false;
-}
-
-pc::EmuTime Seconds(double s) {
-  return static_cast<pc::EmuTime>(s * pc::kPsPerSecond);
 }
 
 }  // namespace
@@ -94,18 +84,6 @@ bool FinishTaps() {
   const bool music_whole = FinishCapture();
   const bool frames_whole = RecorderClose();
   return music_whole && frames_whole;
-}
-
-void ScheduleEsc(const Options& options, bool unattended) {
-  if (options.esc_at_seconds) {
-    pc::KeyboardScheduleEscAt(Seconds(*options.esc_at_seconds));
-  } else if (options.esc_after_frames) {
-    pc::KeyboardEscAtSample(*options.esc_after_frames);
-  } else if (unattended && options.pace == pc::Pace::kFrame) {
-    pc::KeyboardEscAtSample(kDefaultEscLensFrames);
-  } else if (unattended) {
-    pc::KeyboardEscAfterFirstSample(Seconds(kDefaultEscSeconds));
-  }
 }
 
 }  // namespace host

@@ -1,5 +1,4 @@
-// What a run records and how an unattended run ends, the same in the window
-// and headless.
+// What a run records, the same in the window and headless.
 #pragma once
 
 #include "host/run/options.h"
@@ -20,10 +19,5 @@ bool StartTaps(const Options& options);
 // last retrace did not show it (HandOverFinalFrame); false when one could not be written (said on
 // stderr), and the run then ends with exit code 1.
 bool FinishTaps();
-
-// Esc from --esc-at or --esc-after-frames; with neither, an unattended
-// (headless) run presses it after 8 emulated seconds of the lens in machine
-// pace, after 300 lens frames in frame pace.
-void ScheduleEsc(const Options& options, bool unattended);
 
 }  // namespace host

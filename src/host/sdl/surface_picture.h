@@ -8,6 +8,7 @@
 
 #include "host/live/frame_paint.h"
 #include "host/live/presenter.h"
+#include "host/live/window_layout.h"
 
 namespace host {
 

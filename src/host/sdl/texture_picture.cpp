@@ -1,7 +1,8 @@
 // The renderer's textures and the picture drawn with them.
 #include "host/sdl/texture_picture.h"
 
-#include "host/live/live_screenshot.h"
+#include "host/live/frame_pixels.h"
+#include "host/live/window_layout.h"
 #include "host/picture/text_screen.h"
 #include "pc/vga.h"
 
@@ -23,9 +24,8 @@ bool MakeTextures(TexturePicture& p, std::string* error) {
 void RenderTextures(TexturePicture& p, const LiveFrame& frame, bool cursor_visible) {
   SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
   SDL_RenderClear(p.renderer);
-  if (frame.time != kNoFrame) {
-    int width = 0, height = 0;
-    FramePixels(frame, cursor_visible, p.rgb.data(), &width, &height);
+  int width = 0, height = 0;
+  if (frame.time != kNoFrame && FramePixels(frame, cursor_visible, p.rgb, &width, &height)) {
     SDL_Texture* texture = width == pc::kScreenWidth ? p.graphics : p.text;
     SDL_UpdateTexture(texture, nullptr, p.rgb.data(), width * static_cast<int>(sizeof(uint32_t)));
     int out_w = 0, out_h = 0;

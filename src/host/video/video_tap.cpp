@@ -6,7 +6,6 @@
 
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
-#include "host/run/taps.h"
 #include "host/video/live_video.h"
 #include "host/video/video_file.h"
 #include "pc/machine.h"

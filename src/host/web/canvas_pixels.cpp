@@ -1,7 +1,7 @@
 // The page's picture in canvas order.
 #include "host/web/canvas_pixels.h"
 
-#include "host/live/live_screenshot.h"
+#include "host/live/frame_pixels.h"
 #include "host/picture/text_screen.h"
 #include "pc/vga.h"
 
@@ -22,7 +22,7 @@ void CanvasPixels(const LiveFrame& frame, bool cursor_visible, uint32_t* out, in
     *height = pc::kScreenHeight;
     return;
   }
-  FramePixels(frame, cursor_visible, out, width, height);
+  if (!FramePixels(frame, cursor_visible, std::span(out, kTextScreenPixels), width, height)) return;
   for (int i = 0; i < *width * *height; ++i) out[i] = CanvasOrder(out[i]);
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/live/live_clock.h"
+#include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
-#include "host/run/taps.h"
 #include "host/sound/opl_timeline.h"
 #include "host/sound/sample_time.h"
 #include "host/web/page_calls.h"

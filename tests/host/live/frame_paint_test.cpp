@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/live/live_screenshot.h"
+#include "host/live/frame_pixels.h"
 #include "host/picture/text_screen.h"
 #include "random_frame.h"
 
@@ -47,7 +47,7 @@ void ExpectPicture(const Surface& s, const FramePainter& painter, const LiveFram
                    bool cursor, const char* what) {
   std::vector<uint32_t> source(kTextScreenPixels);
   int width = 0, height = 0;
-  FramePixels(frame, cursor, source.data(), &width, &height);
+  FramePixels(frame, cursor, source, &width, &height);
   const ScaleMap& map = frame.mode == pc::kModeGraphics13h ? painter.graphics : painter.text;
   int wrong = 0;
   for (int y = -Surface::kMargin; y < s.height + Surface::kMargin; ++y) {

@@ -84,5 +84,13 @@ TEST_F(ShownFrameTest, TheCursorsBlinkChangesOnlyTheTextScreen) {
   }
 }
 
+TEST(CursorBlink, EightFramesOnEightOff) {
+  const pc::EmuTime mid_frame = (pc::RetraceStart(1) - pc::RetraceStart(0)) / 2;
+  for (int frame = 0; frame < 40; ++frame) {
+    const pc::EmuTime t = pc::RetraceStart(frame) - pc::RetraceStart(0) + mid_frame;
+    EXPECT_EQ(CursorBlinkVisible(t), frame % 16 < 8) << frame;
+  }
+}
+
 }  // namespace
 }  // namespace host

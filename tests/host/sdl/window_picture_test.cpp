@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "host/live/frame_paint.h"
-#include "host/live/live_screenshot.h"
+#include "host/live/frame_pixels.h"
+#include "host/live/window_layout.h"
 #include "host/picture/scale_map.h"
 #include "host/picture/text_screen.h"
 #include "random_frame.h"
@@ -37,7 +38,7 @@ Pixels ThroughSdlRenderer(const LiveFrame& frame, bool cursor, int width, int he
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   std::vector<uint32_t> rgb(kTextScreenPixels);
   int w = 0, h = 0;
-  FramePixels(frame, cursor, rgb.data(), &w, &h);
+  FramePixels(frame, cursor, rgb, &w, &h);
   SDL_Texture* texture =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
   SDL_UpdateTexture(texture, nullptr, rgb.data(), w * static_cast<int>(sizeof(uint32_t)));
