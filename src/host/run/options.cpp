@@ -125,6 +125,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       }
       return argv[++i];
     };
+    // A value through its parser; false, with the message of what the option
+    // takes, when it is missing or is not one.
+    auto parsed = [&](const char* what, const char* takes, auto parse, auto* out) {
+      const char* v = value(what);
+      if (!v) return false;
+      if (parse(v, out)) return true;
+      *error = arg + " takes " + takes + ", not '" + v + "'";
+      return false;
+    };
     if (arg == "--headless") {
       o.headless = true;
     } else if (arg == "--mute") {
@@ -150,24 +159,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         return std::nullopt;
       }
     } else if (arg == "--esc-at") {
-      const char* v = value("a number of seconds");
       double seconds;
-      if (!v) return std::nullopt;
-      if (!ParseSeconds(v, &seconds)) {
-        *error =
-            "--esc-at takes a number of seconds from 0 to 1000000, not '" + std::string(v) + "'";
+      if (!parsed("a number of seconds", "a number of seconds from 0 to 1000000", ParseSeconds,
+                  &seconds))
         return std::nullopt;
-      }
       o.esc_at_seconds = seconds;
     } else if (arg == "--esc-after-frames") {
-      const char* v = value("a number of frames");
       long frames;
-      if (!v) return std::nullopt;
-      if (!ParseCount(v, &frames)) {
-        *error = "--esc-after-frames takes a whole number of frames from 1 to 70000000, not '" +
-                 std::string(v) + "'";
+      if (!parsed("a number of frames", "a whole number of frames from 1 to 70000000", ParseCount,
+                  &frames))
         return std::nullopt;
-      }
       o.esc_after_frames = frames;
     } else if (arg == "--record" || arg == "--opl-log" || arg == "--vgm" || arg == "--dro") {
       const char* v = value(arg == "--record" ? "a directory" : "a file name");
@@ -191,23 +192,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       }
       o.video_path = v;
     } else if (arg == "--video-scale") {
-      const char* v = value("AxB");
       VideoScale scale;
-      if (!v) return std::nullopt;
-      if (!ParseVideoScale(v, &scale)) {
-        *error = "--video-scale takes AxB, whole factors from 1 to 8, not '" + std::string(v) + "'";
+      if (!parsed("AxB", "AxB, whole factors from 1 to 8", ParseVideoScale, &scale))
         return std::nullopt;
-      }
       o.video_scale = scale;
     } else if (arg == "--video-size") {
-      const char* v = value("WxH");
       VideoFrameSize size;
-      if (!v) return std::nullopt;
-      if (!ParseVideoFrameSize(v, &size)) {
-        *error = "--video-size takes WxH, even numbers of pixels from 16 to 4096, not '" +
-                 std::string(v) + "'";
+      if (!parsed("WxH", "WxH, even numbers of pixels from 16 to 4096", ParseVideoFrameSize, &size))
         return std::nullopt;
-      }
       o.video_size = size;
     } else {
       *error = "unknown option " + arg;

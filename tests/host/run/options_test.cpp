@@ -123,6 +123,32 @@ TEST(Options, DacIsOnOrOffAndOffByDefault) {
   }
 }
 
+// What a refused or missing value says, word for word.
+TEST(Options, ARefusedValueSaysWhatTheOptionTakes) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--esc-at", "x"}, "--esc-at takes a number of seconds from 0 to 1000000, not 'x'"},
+      {{"--esc-after-frames", "0"},
+       "--esc-after-frames takes a whole number of frames from 1 to 70000000, not '0'"},
+      {{"--video-scale", "9x1"}, "--video-scale takes AxB, whole factors from 1 to 8, not '9x1'"},
+      {{"--video-size", "15x16"},
+       "--video-size takes WxH, even numbers of pixels from 16 to 4096, not '15x16'"},
+      {{"--pace", "live"}, "--pace takes machine or frame, not live"},
+      {{"--dac", "maybe"}, "--dac takes on or off, not maybe"},
+      {{"--esc-at"}, "--esc-at needs a number of seconds"},
+      {{"--esc-after-frames"}, "--esc-after-frames needs a number of frames"},
+      {{"--video-scale"}, "--video-scale needs AxB"},
+      {{"--video-size"}, "--video-size needs WxH"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &error)) << c.message;
+    EXPECT_EQ(error, c.message);
+  }
+}
+
 // A value option given twice is a mistake to point out, not "the last one wins".
 TEST(Options, AValueOptionGivenTwiceIsRefusedByName) {
   const struct {
