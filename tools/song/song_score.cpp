@@ -134,9 +134,10 @@ std::string Quote(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-bool ParseSwitch(std::string_view text, bool* value) {
-  if (text == "on") return *value = true, true;
-  if (text == "off") return *value = false, true;
+// One of two words: `yes` sets *value, `no` clears it; false for any other.
+bool ParseChoice(std::string_view text, std::string_view yes, std::string_view no, bool* value) {
+  if (text == yes) return *value = true, true;
+  if (text == no) return *value = false, true;
   return false;
 }
 
@@ -168,15 +169,10 @@ bool ParseOperator(Parser& p, const std::vector<std::string_view>& words, Operat
       }
       *number->field = *parsed;
     } else if (key == "eg") {
-      if (value == "hold") {
-        op->hold = true;
-      } else if (value == "fade") {
-        op->hold = false;
-      } else {
+      if (!ParseChoice(value, "hold", "fade", &op->hold))
         return p.Fail("'eg' takes hold or fade, got " + Quote(value));
-      }
     } else if (key == "vibrato" || key == "tremolo") {
-      if (!ParseSwitch(value, key == "vibrato" ? &op->vibrato : &op->tremolo)) {
+      if (!ParseChoice(value, "on", "off", key == "vibrato" ? &op->vibrato : &op->tremolo)) {
         return p.Fail(Quote(key) + " takes on or off, got " + Quote(value));
       }
     } else if (key == "ksl") {
@@ -203,13 +199,8 @@ bool ParseVoice(Parser& p, const std::vector<std::string_view>& words, Instrumen
       if (!parsed) return p.Fail("'feedback' takes 0..7, got " + Quote(value));
       draft->feedback = *parsed;
     } else if (key == "connection") {
-      if (value == "fm") {
-        draft->additive = false;
-      } else if (value == "add") {
-        draft->additive = true;
-      } else {
+      if (!ParseChoice(value, "add", "fm", &draft->additive))
         return p.Fail("'connection' takes fm or add, got " + Quote(value));
-      }
     } else {
       return p.Fail("unknown instrument key " + Quote(key));
     }
