@@ -189,6 +189,30 @@ test("the live show starts on a key, ends on Esc in the lens scene and plays aga
   console.log(JSON.stringify({ start, lens, figures }, null, 1));
 });
 
+test("animation frames held to 30 a second keep the sound flowing", { timeout: 120e3 }, async () => {
+  // As a browser saving power does: every other frame of the display is left out.
+  const halfFrames = () => {
+    const next = window.requestAnimationFrame.bind(window);
+    let skip = false;
+    window.requestAnimationFrame = (f) => next(function frame(t) { skip = !skip; if (skip) next(frame); else f(t); });
+  };
+  const { page, errors } = await openPage("", halfFrames);
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
+  await new Promise((r) => setTimeout(r, 2000));
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => intro.state === "ended", { timeout: 120e3, polling: 100 });
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => intro.runs === 2, { timeout: 30e3, polling: 100 });
+  const figures = figuresOf(await page.evaluate(() => intro.figures || ""));
+  await page.close();
+  assert.deepStrictEqual(errors, []);
+  assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
+  // A wake only at each frame ran the output dry some 20 times a second.
+  assert.ok(Number(figures.audio_underruns) < 5, `${figures.audio_underruns} underruns at ${figures.audio_underruns_at_s} s`);
+});
+
 test("without AudioWorklet the sound goes through a ScriptProcessorNode", { timeout: 120e3 }, async () => {
   const noWorklet = () => Object.defineProperty(BaseAudioContext.prototype, "audioWorklet", { get: () => undefined });
   const { page, errors } = await openPage("?esc-after-frames=20", noWorklet);

@@ -122,14 +122,19 @@ function runIntro(page) {
   // A wait for an animation frame ends at the frame before which its time
   // comes, ahead of drawing it: what the program offers up to the next frame
   // is then ready for it. A tab that hides ends the wait at once (hidden, a
-  // page has no animation frames).
-  const kLongestFrameMs = 17;
+  // page has no animation frames). Frames that come seldom (a browser that
+  // holds them to 30 a second to save power) are not waited for: the wait
+  // is then the timer's, as is a frame's that comes kLateFrameMs late, so
+  // that the sound keeps flowing.
+  const kLongestFrameMs = 17, kLateFrameMs = 4;
   let lastFrameMs = -1, horizonMs = -1;  // the frame at hand, and the next one's time
-  let atFrame = null;  // { due, go }
-  function goOnAtFrame() {
-    if (!atFrame || (atFrame.due > horizonMs && !document.hidden)) return;
-    const { go } = atFrame;
+  let seldomFrames = true;
+  let atFrame = null;  // { due, go, timer }
+  function goOnAtFrame(late) {
+    if (!atFrame || (atFrame.due > horizonMs && !document.hidden && !late)) return;
+    const { go, timer } = atFrame;
     atFrame = null;
+    clearTimeout(timer);
     go();
   }
   // A timed wait ends sooner when the page has news for the program: an
@@ -147,7 +152,8 @@ function runIntro(page) {
   function waitFrame(ms) {
     const due = performance.now() + ms;
     if (state !== kRewinding && due <= horizonMs) return;
-    putAside((go) => { atFrame = { due, go }; });
+    if (seldomFrames) putAside((go) => setTimeout(go, ms));
+    else putAside((go) => { atFrame = { due, go, timer: setTimeout(goOnAtFrame, ms + kLateFrameMs, true) }; });
   }
 
   function writeLines(fd, text) {
@@ -256,7 +262,8 @@ function runIntro(page) {
 
   function onAnimationFrame() {
     const now = performance.now();
-    horizonMs = now + (lastFrameMs < 0 ? 0 : Math.min(now - lastFrameMs, kLongestFrameMs));
+    seldomFrames = lastFrameMs < 0 || now - lastFrameMs > kLongestFrameMs + kLateFrameMs;
+    horizonMs = seldomFrames ? now : now + now - lastFrameMs;
     lastFrameMs = now;
     goOnAtFrame();
     if (enter(() => ex.web_animation_frame())) requestAnimationFrame(onAnimationFrame);
