@@ -38,10 +38,6 @@ const char kUsage[] =
 
 namespace {
 
-constexpr double kMaxEscAtSeconds = 1e6;
-// About as long as the longest --esc-at at one lens frame a retrace.
-constexpr long kMaxEscAfterFrames = 70'000'000;
-
 // Plain decimal digits only: no sign, blank, exponent or hexadecimal, which
 // strtod and strtol would take.
 bool AllDigits(const char* text, size_t length) {
@@ -160,14 +156,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       }
     } else if (arg == "--esc-at") {
       double seconds;
-      if (!parsed("a number of seconds", "a number of seconds from 0 to 1000000", ParseSeconds,
-                  &seconds))
-        return std::nullopt;
+      if (!parsed("a number of seconds", kEscAtTakes, ParseSeconds, &seconds)) return std::nullopt;
       o.esc_at_seconds = seconds;
     } else if (arg == "--esc-after-frames") {
       long frames;
-      if (!parsed("a number of frames", "a whole number of frames from 1 to 70000000", ParseCount,
-                  &frames))
+      if (!parsed("a number of frames", kEscAfterFramesTakes, ParseCount, &frames))
         return std::nullopt;
       o.esc_after_frames = frames;
     } else if (arg == "--record" || arg == "--opl-log" || arg == "--vgm" || arg == "--dro") {

@@ -10,6 +10,14 @@
 
 namespace host {
 
+// What --esc-at and --esc-after-frames take, for the window's options and
+// the page's query alike.
+inline constexpr double kMaxEscAtSeconds = 1e6;
+// About as long as the longest --esc-at at one lens frame a retrace.
+inline constexpr long kMaxEscAfterFrames = 70'000'000;
+inline constexpr const char* kEscAtTakes = "a number of seconds from 0 to 1000000";
+inline constexpr const char* kEscAfterFramesTakes = "a whole number of frames from 1 to 70000000";
+
 struct Options {
   bool headless = false;
   bool mute = false;

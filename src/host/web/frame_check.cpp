@@ -1,13 +1,14 @@
 // Frame hashes: FNV-1a over the shown memory (display memory in mode 13h,
 // text memory in text mode) and then the DAC, one line per frame; and the
 // music's line: the size and hash of the WAV file the native capture writes
-// (16-bit mono PCM at the chip's rate), made here in memory.
+// (its header and samples), made here in memory.
 #include "host/web/frame_check.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "host/capture/wav_header.h"
 #include "host/live/live_clock.h"
 #include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr uint64_t kFnvOffset = 14'695'981'039'346'656'037u;
 constexpr uint64_t kFnvPrime = 1'099'511'628'211u;
 constexpr double kYieldEverySeconds = 0.05;  // keeps the page responsive
-constexpr size_t kWavHeaderBytes = 44;
 constexpr size_t kRenderChunkSamples = 4096;
 
 struct FrameCheckState {
@@ -80,19 +80,10 @@ void OnOplWrite(void*, pc::EmuTime time, uint8_t reg, uint8_t value) {
   OplTimelineWrite(g_check.chip, reg, value);
 }
 
-void PutU32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 std::string MusicLine() {
   const auto data_bytes = static_cast<uint32_t>(g_check.music.size() * 2);
-  uint8_t h[kWavHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
-                                't', ' ', 16,  0,   0, 0, 1,  0, 1,   0,   0,   0,   0,   0,
-                                0,   0,   0,   0,   2, 0, 16, 0, 'd', 'a', 't', 'a'};
-  PutU32(h + 4, static_cast<uint32_t>(kWavHeaderBytes - 8 + data_bytes));
-  PutU32(h + 24, opl::kOplRateHz);
-  PutU32(h + 28, opl::kOplRateHz * 2);
-  PutU32(h + 40, data_bytes);
+  uint8_t h[kWavHeaderBytes];
+  MakeWavHeader(data_bytes, h);
   uint64_t hash = Fnv1a(h, sizeof h, kFnvOffset);
   for (int16_t s : g_check.music) {
     const uint8_t le[2] = {static_cast<uint8_t>(s), static_cast<uint8_t>(s >> 8)};

@@ -95,11 +95,6 @@ int DosEntriesNamed(const char* name, DosEntryName (&entries)[kDosEntriesListed]
   return 1;
 }
 
-// No host call of this disk fails with an errno.
-uint16_t DosErrorFromErrno(int) {
-  return kDosGeneralFailure;
-}
-
 uint16_t DosCreate(const char* name, DosHandle* handle) {
   if (uint16_t e = Fault(DosOp::kCreate, name)) return e;
   if (!IsPlainName(name)) return kDosPathNotFound;

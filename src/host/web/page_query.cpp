@@ -7,8 +7,6 @@
 namespace host {
 namespace {
 
-constexpr double kMaxEscAtSeconds = 1e6;
-constexpr long kMaxEscAfterFrames = 70'000'000;
 constexpr size_t kLargestExactPowerOfTen = 22;  // 10^22 is the last exact double
 
 // What only the window's program does, by the option's name.
@@ -126,14 +124,14 @@ bool Apply(const Field& f, Options* o, std::string* error) {
   } else if (f.name == "esc-at") {
     double seconds;
     if (!ParseSeconds(f.value, &seconds)) {
-      *error = "esc-at takes a number of seconds from 0 to 1000000, not " + Quoted(f.raw_value);
+      *error = std::string("esc-at takes ") + kEscAtTakes + ", not " + Quoted(f.raw_value);
       return false;
     }
     o->esc_at_seconds = seconds;
   } else if (f.name == "esc-after-frames") {
     long frames;
     if (!ParseCount(f.value, &frames)) {
-      *error = "esc-after-frames takes a whole number of frames from 1 to 70000000, not " +
+      *error = std::string("esc-after-frames takes ") + kEscAfterFramesTakes + ", not " +
                Quoted(f.raw_value);
       return false;
     }

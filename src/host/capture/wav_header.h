@@ -1,0 +1,15 @@
+// The header of the WAV files the host writes: a RIFF file of one format
+// chunk and one data chunk, mono 16-bit PCM at the chip's 49,716 Hz.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+inline constexpr size_t kWavHeaderBytes = 44;
+
+// The header of a file of `data_bytes` bytes of samples.
+void MakeWavHeader(uint32_t data_bytes, uint8_t (&header)[kWavHeaderBytes]);
+
+}  // namespace host
