@@ -30,6 +30,8 @@ set(uses_host/ffmpeg host/picture opl2 ${uses_host/picture})
 set(uses_host/video host/ffmpeg host/run ${uses_host/run})
 set(uses_host/sdl host/video host/ffmpeg host/run ${uses_host/run})
 set(uses_host/web host/run ${uses_host/run})
+# The program `intro`: its options, then headless or the window.
+set(uses_host/program host/sdl ${uses_host/sdl})
 # The tools that make the resources, and hscplay.
 set(uses_tools/font host/picture cp437 pc)
 set(uses_tools/lzss lzss pc)
