@@ -143,7 +143,6 @@ void Detach() {
   g_capture.active = false;
   g_capture.vgm.data = {};
   g_capture.dro.pairs = {};
-  g_capture.log.pending = {};
 }
 
 }  // namespace

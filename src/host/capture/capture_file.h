@@ -1,7 +1,8 @@
 // One file of a capture, written through the host's output (host/output):
 // created new, every byte or the cause of the first failure, and removed
-// again when it cannot be finished. Each call gives back nullptr or the
-// cause, for the capture to say.
+// again when it cannot be finished. The bytes go to the file a block at a
+// time, not in a write of their own per register write. Each call gives
+// back nullptr or the cause, for the capture to say.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@ namespace host {
 struct CaptureFile {
   int fd = -1;  // -1: not asked for, or lost
   std::string path;
+  std::string pending;  // put, not yet written
 };
 
 inline bool CaptureFileIsOpen(const CaptureFile& file) {
@@ -23,9 +25,13 @@ inline bool CaptureFileIsOpen(const CaptureFile& file) {
 int CaptureFileCreate(CaptureFile& file, const std::string& path);
 
 const char* CaptureFilePut(CaptureFile& file, const void* bytes, size_t size);
+// Writes what is pending.
+const char* CaptureFileFlush(CaptureFile& file);
 // The bytes at `offset` from the file's start, over what is there (a header
-// that counts what came after it); later bytes follow them.
+// that counts what came after it), once what is pending is written; later
+// bytes follow them.
 const char* CaptureFilePutAt(CaptureFile& file, const void* bytes, size_t size, int64_t offset);
+// Writes what is pending and closes the file.
 const char* CaptureFileClose(CaptureFile& file);
 // Closes the file if it is open, and takes away what is under its path.
 void CaptureFileRemove(CaptureFile& file);

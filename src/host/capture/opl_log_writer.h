@@ -12,7 +12,6 @@ namespace host {
 
 struct OplLogWriter {
   CaptureFile file;
-  std::string pending;  // lines not yet written: the file takes them a block at a time
 };
 
 // One write's line; nullptr or the cause.
