@@ -19,6 +19,7 @@
 #include "opl2/ym3014.h"
 #include "pc/clock.h"
 #include "program_runner.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -35,18 +36,13 @@ int64_t SamplesAt(pc::EmuTime t) {
   return t / pc::kPsPerSecond * kOplRateHz + t % pc::kPsPerSecond * kOplRateHz / pc::kPsPerSecond;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 // Samples of a WAV whose header agrees with its size; -1 when it does not.
 int64_t WavSamples(const std::string& path) {
-  const std::vector<uint8_t> b = ReadFile(path);
+  const std::vector<uint8_t> b = test_support::FileBytes(path);
   if (b.size() < kWavHeaderBytes || U32(b, 4) != b.size() - 8 ||
       U32(b, 40) != b.size() - kWavHeaderBytes)
     return -1;
@@ -101,7 +97,7 @@ TEST_F(ProgramTest, RendersExactlyTheTimeAskedOrTheSongsLength) {
     const RunResult r = RunHscplay(dir_, args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(WavSamples(Path("out.wav")), c.samples) << args[1];
-    const std::vector<uint8_t> vgm = ReadFile(Path("out.vgm"));
+    const std::vector<uint8_t> vgm = test_support::FileBytes(Path("out.vgm"));
     ASSERT_GT(vgm.size(), 0x40u) << args[1];
     EXPECT_EQ(U32(vgm, 4), vgm.size() - 4) << args[1];
     std::remove(Path("out.wav").c_str());
@@ -118,8 +114,8 @@ TEST_F(ProgramTest, TheDacStageIsTheLinearSoundQuantised) {
                           "--vgm", std::string(dac) + ".vgm", INTRO_SONG_PATH});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
-  const std::vector<uint8_t> off = ReadFile(Path("off.wav"));
-  const std::vector<uint8_t> on = ReadFile(Path("on.wav"));
+  const std::vector<uint8_t> off = test_support::FileBytes(Path("off.wav"));
+  const std::vector<uint8_t> on = test_support::FileBytes(Path("on.wav"));
   ASSERT_EQ(WavSamples(Path("off.wav")), 20 * kOplRateHz);
   ASSERT_EQ(on.size(), off.size());
   EXPECT_TRUE(std::equal(on.begin(), on.begin() + kWavHeaderBytes, off.begin()));
@@ -132,7 +128,7 @@ TEST_F(ProgramTest, TheDacStageIsTheLinearSoundQuantised) {
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(changed, 0);
-  EXPECT_EQ(ReadFile(Path("on.vgm")), ReadFile(Path("off.vgm")));
+  EXPECT_EQ(test_support::FileBytes(Path("on.vgm")), test_support::FileBytes(Path("off.vgm")));
 }
 
 TEST_F(ProgramTest, InfoGivesTheSongsLength) {
@@ -191,7 +187,7 @@ TEST_F(ProgramTest, ReplacesAFileOfTheUsersOnlyWithForce) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(Lines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("out.wav exists"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(test_support::FileBytes(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
   r = RunHscplay(dir_, {"--force", "--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
@@ -235,13 +231,13 @@ TEST_F(ProgramTest, NeverReplacesWhatIsNotARegularFile) {
       EXPECT_EQ(after.st_ino, before.st_ino);
     }
   }
-  EXPECT_EQ(ReadFile(Path("mine.txt")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(test_support::FileBytes(Path("mine.txt")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
 }
 
 // An output that is one of the modules, however it is spelt, is refused before
 // anything is rendered, --force or not.
 TEST_F(ProgramTest, AnOutputThatIsOneOfTheModulesIsRefused) {
-  const std::vector<uint8_t> song = ReadFile(INTRO_SONG_PATH);
+  const std::vector<uint8_t> song = test_support::FileBytes(INTRO_SONG_PATH);
   Write("a.hsc", song);
   ASSERT_EQ(link(Path("a.hsc").c_str(), Path("hard.wav").c_str()), 0);
   ASSERT_EQ(symlink(dir_.c_str(), Path("here").c_str()), 0);
@@ -258,7 +254,7 @@ TEST_F(ProgramTest, AnOutputThatIsOneOfTheModulesIsRefused) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("is the module " + case_args[2]), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(Path("a.hsc")), song);
+    EXPECT_EQ(test_support::FileBytes(Path("a.hsc")), song);
   }
 }
 
@@ -266,7 +262,7 @@ TEST_F(ProgramTest, AnOutputThatIsOneOfTheModulesIsRefused) {
 // naming one file, a file where a directory is asked for) are refused before
 // anything is made, naming both; --force changes nothing.
 TEST_F(ProgramTest, OutputsThatWouldBeOneFileAreRefusedBeforeAnythingIsMade) {
-  const std::vector<uint8_t> song = ReadFile(INTRO_SONG_PATH);
+  const std::vector<uint8_t> song = test_support::FileBytes(INTRO_SONG_PATH);
   ASSERT_EQ(mkdir(Path("x").c_str(), 0700), 0);
   ASSERT_EQ(mkdir(Path("y").c_str(), 0700), 0);
   Write("x/s.hsc", song);
@@ -302,7 +298,7 @@ TEST_F(ProgramTest, OutputsThatWouldBeOneFileAreRefusedBeforeAnythingIsMade) {
 // "--wav out/ --vgm out/ *.hsc" works as written: a directory named with a
 // trailing slash is made when missing, and taken away again if nothing went in.
 TEST_F(ProgramTest, ADirectoryNamedWithASlashIsMadeWhenMissing) {
-  const std::vector<uint8_t> song = ReadFile(INTRO_SONG_PATH);
+  const std::vector<uint8_t> song = test_support::FileBytes(INTRO_SONG_PATH);
   Write("a.hsc", song);
   Write("b.hsc", song);
   RunResult r =
@@ -330,7 +326,7 @@ TEST_F(ProgramTest, AFullDiskIsOneLineAndLeavesNoFileHalfWritten) {
       << r.err;
   EXPECT_FALSE(Exists(Path("out.wav")));
   // The VGM did not fail: it is finished for what was rendered.
-  const std::vector<uint8_t> vgm = ReadFile(Path("out.vgm"));
+  const std::vector<uint8_t> vgm = test_support::FileBytes(Path("out.vgm"));
   ASSERT_GT(vgm.size(), 0x40u);
   EXPECT_EQ(U32(vgm, 4), vgm.size() - 4);
 }
@@ -358,7 +354,7 @@ TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
     const int64_t samples = WavSamples(Path("out.wav"));
     EXPECT_GT(samples, 0) << sig;
     EXPECT_LT(samples, 3600 * kOplRateHz) << sig;
-    const std::vector<uint8_t> vgm = ReadFile(Path("out.vgm"));
+    const std::vector<uint8_t> vgm = test_support::FileBytes(Path("out.vgm"));
     ASSERT_GT(vgm.size(), 0x40u) << sig;
     EXPECT_EQ(U32(vgm, 4), vgm.size() - 4) << sig;  // the end-of-file offset
     std::remove(Path("out.wav").c_str());

@@ -15,6 +15,7 @@
 
 #include "pc/machine.h"
 #include "pc/test_seams.h"
+#include "support/file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +48,6 @@ class DosFilesTest : public ::testing::Test {
     pc::SetDosFaultHook(nullptr);
     fs::current_path(old_dir_);
     fs::remove_all(dir_);
-  }
-  static std::string Contents(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   static void Put(const char* name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -89,7 +86,7 @@ TEST_F(DosFilesTest, CreateTruncatesTheFileThatTheNameReaches) {
   uint16_t done;
   pc::DosWrite(h, "new", 3, &done);
   pc::DosClose(h);
-  EXPECT_EQ(Contents("line3.pix"), "new");
+  EXPECT_EQ(test_support::FileText("line3.pix"), "new");
   EXPECT_FALSE(fs::exists("LINE3.PIX"));  // no second file beside it
 }
 
@@ -116,8 +113,8 @@ TEST_F(DosFilesTest, ANameThatTwoEntriesAnswerToIsRefusedByEveryOperation) {
     EXPECT_EQ(pc::DosCreate(c.asked, &h), pc::kDosAccessDenied) << c.user << " " << c.asked;
     EXPECT_EQ(pc::DosOpenRead(c.asked, &h), pc::kDosAccessDenied) << c.user << " " << c.asked;
     EXPECT_EQ(pc::DosErase(c.asked), pc::kDosAccessDenied) << c.user << " " << c.asked;
-    EXPECT_EQ(Contents(c.user), "my notes") << c.user;
-    EXPECT_EQ(Contents(c.beside), "scratch") << c.beside;
+    EXPECT_EQ(test_support::FileText(c.user), "my notes") << c.user;
+    EXPECT_EQ(test_support::FileText(c.beside), "scratch") << c.beside;
     fs::remove(c.user);
     fs::remove(c.beside);
   }
@@ -144,7 +141,7 @@ TEST_F(DosFilesTest, ADirectoryThatCannotBeListedIsRefusedNotGuessedAt) {
   EXPECT_EQ(pc::DosOpenRead("title.lzs", &h), pc::kDosAccessDenied);
   EXPECT_EQ(pc::DosErase("title.lzs"), pc::kDosAccessDenied);
   ::chmod(".", 0700);
-  EXPECT_EQ(Contents("title.lzs"), "keep");
+  EXPECT_EQ(test_support::FileText("title.lzs"), "keep");
   EXPECT_FALSE(fs::exists("TITLE.LZS"));
 }
 
@@ -160,7 +157,7 @@ TEST_F(DosFilesTest, LinksAndDirectoriesAreNeverFollowedOrRemoved) {
   EXPECT_EQ(pc::DosErase("dorl.pal"), pc::kDosAccessDenied);
   EXPECT_EQ(pc::DosOpenRead("title.pix", &h), pc::kDosAccessDenied);
   EXPECT_EQ(pc::DosErase("title.pix"), pc::kDosAccessDenied);
-  EXPECT_EQ(Contents("target"), "keep me");
+  EXPECT_EQ(test_support::FileText("target"), "keep me");
   EXPECT_TRUE(fs::is_symlink("dorl.pal"));
   EXPECT_TRUE(fs::is_directory("title.pix"));
 }

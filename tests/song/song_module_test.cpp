@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hsc/hsc_format.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -35,14 +36,9 @@ constexpr uint8_t kKsrBit = 0x10, kKslBits = 0xC0, kKslLowBit = 0x40, kAdditiveB
 
 constexpr uint8_t kNoteLast = 0x60, kKeyOff = 0x7F, kInstrumentSet = 0x80, kBreak = 0x01;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Song : public testing::Test {
  protected:
-  void SetUp() override { module_ = ReadFile(SONG_MODULE_PATH); }
+  void SetUp() override { module_ = test_support::FileBytes(SONG_MODULE_PATH); }
 
   const uint8_t* Record(int number) const { return &module_[kRecordBytes * number]; }
   const uint8_t* Cell(int pattern, int row, int channel) const {
@@ -71,7 +67,8 @@ TEST_F(Song, MakeSongRebuildsTheCommittedModuleFromTheScore) {
   const std::string command =
       std::string("\"") + MAKE_SONG_PATH + "\" \"" + SONG_SCORE_PATH + "\" \"" + out + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_TRUE(ReadFile(out) == module_) << "song.hsc is stale: rebuild it with make_song";
+  EXPECT_TRUE(test_support::FileBytes(out) == module_)
+      << "song.hsc is stale: rebuild it with make_song";
   std::remove(out.c_str());
 }
 
@@ -82,7 +79,7 @@ TEST_F(Song, MakeSongNamesTheScoreLineOfAFault) {
   const std::string command = std::string("\"") + MAKE_SONG_PATH + "\" \"" + score + "\" \"" +
                               testing::TempDir() + "song_bad.hsc\" 2>\"" + log + "\"";
   EXPECT_NE(std::system(command.c_str()), 0);
-  std::vector<uint8_t> message = ReadFile(log);
+  std::vector<uint8_t> message = test_support::FileBytes(log);
   EXPECT_NE(std::string(message.begin(), message.end()).find("song_bad.score:3:"),
             std::string::npos);
   std::remove(score.c_str());

@@ -23,6 +23,7 @@
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ struct RegWrite {
   uint8_t value;
   bool operator==(const RegWrite&) const = default;
 };
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -194,7 +190,7 @@ TEST_F(Capture, OplLogHasOneLinePerWriteLabelledWithItsMusicTickAndSample) {
 TEST_F(Capture, OplLogReplaysTheWavSampleForSample) {
   RecordSong(1.5);
   const std::vector<LogLine> log = ReadLog(options.opl_log_path);
-  const std::vector<uint8_t> wav = ReadBytes(options.wav_path);
+  const std::vector<uint8_t> wav = test_support::FileBytes(options.wav_path);
   ASSERT_GT(wav.size(), 44u);
   const size_t samples = (wav.size() - 44) / 2;
   std::vector<int16_t> replayed(samples);
@@ -216,7 +212,7 @@ TEST_F(Capture, OplLogReplaysTheWavSampleForSample) {
 
 TEST_F(Capture, WavIsMono16BitAt49716HzCoveringTheWholeRun) {
   RecordSong(0.5);
-  std::vector<uint8_t> wav = ReadBytes(options.wav_path);
+  std::vector<uint8_t> wav = test_support::FileBytes(options.wav_path);
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(U32(wav, 4), wav.size() - 8);
@@ -273,7 +269,7 @@ VgmStream ParseVgm(const std::vector<uint8_t>& v, size_t start) {
 
 TEST_F(Capture, VgmHeaderAndWaitsPlaceEveryWriteAndTheLoop) {
   RecordSong(3.0);
-  std::vector<uint8_t> v = ReadBytes(options.vgm_path);
+  std::vector<uint8_t> v = test_support::FileBytes(options.vgm_path);
   ASSERT_GE(v.size(), 0x80u);
   EXPECT_EQ(std::string(v.begin(), v.begin() + 4), "Vgm ");
   EXPECT_EQ(U32(v, 0x04), v.size() - 4);
@@ -303,7 +299,7 @@ TEST_F(Capture, VgmHeaderAndWaitsPlaceEveryWriteAndTheLoop) {
 
 TEST_F(Capture, VgmWithoutLoopWhenTheSongNeverStartsOver) {
   RecordSong(0.4);  // the loop falls at tick 9, 0.49 s
-  std::vector<uint8_t> v = ReadBytes(options.vgm_path);
+  std::vector<uint8_t> v = test_support::FileBytes(options.vgm_path);
   ASSERT_GE(v.size(), 0x80u);
   EXPECT_EQ(U32(v, 0x1C), 0u);
   EXPECT_EQ(U32(v, 0x20), 0u);
@@ -311,7 +307,7 @@ TEST_F(Capture, VgmWithoutLoopWhenTheSongNeverStartsOver) {
 
 TEST_F(Capture, DroHeaderCodemapAndDelaysReplayEveryWrite) {
   RecordSong(2.0);
-  std::vector<uint8_t> d = ReadBytes(options.dro_path);
+  std::vector<uint8_t> d = test_support::FileBytes(options.dro_path);
   ASSERT_GE(d.size(), 26u);
   EXPECT_EQ(std::string(d.begin(), d.begin() + 8), "DBRAWOPL");
   EXPECT_EQ(U16(d, 8), 2);   // major
@@ -356,14 +352,14 @@ TEST_F(Capture, ExistingFileIsAnErrorAndNothingIsLeftBehind) {
     keep << "keep";
   }
   EXPECT_FALSE(host::StartCapture(options));
-  EXPECT_EQ(ReadBytes(options.dro_path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(test_support::FileBytes(options.dro_path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   for (const std::string* p : {&options.wav_path, &options.opl_log_path, &options.vgm_path})
     EXPECT_NE(access(p->c_str(), F_OK), 0) << *p;
   // Nothing is recording: a later run is unaffected.
   host::FinishCapture();
   std::remove(options.dro_path.c_str());
   RecordSong(0.2);
-  EXPECT_GT(ReadBytes(options.dro_path).size(), 26u);
+  EXPECT_GT(test_support::FileBytes(options.dro_path).size(), 26u);
 }
 
 // A started capture takes its listener off the card when it finishes, so a
@@ -382,7 +378,7 @@ TEST_F(Capture, EveryStartRecordsAgainHoweverOftenItRuns) {
   }
 }
 
-uint64_t FileBytes(const std::string& path) {
+uint64_t FileSize(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
@@ -413,7 +409,7 @@ TEST_F(Capture, AnOutputPastTheFileSizeLimitIsSaidRemovedAndReported) {
     options = {};
     options.*c.path = all.*c.path;
     ASSERT_TRUE(RecordSong(c.seconds));
-    const uint64_t whole = FileBytes(all.*c.path);
+    const uint64_t whole = FileSize(all.*c.path);
     ASSERT_GT(whole, 256u);
     std::remove((all.*c.path).c_str());
     if (c.fails_during_run) options.vgm_path = all.vgm_path;  // small: stays under the limit
@@ -423,7 +419,7 @@ TEST_F(Capture, AnOutputPastTheFileSizeLimitIsSaidRemovedAndReported) {
                 "^capture: cannot write " + all.*c.path + ": File too large\n$");
     EXPECT_NE(access((all.*c.path).c_str(), F_OK), 0) << "left behind";
     if (c.fails_during_run) {
-      std::vector<uint8_t> v = ReadBytes(all.vgm_path);
+      std::vector<uint8_t> v = test_support::FileBytes(all.vgm_path);
       ASSERT_GE(v.size(), 0x80u);
       EXPECT_EQ(U32(v, 0x04), v.size() - 4);
       EXPECT_EQ(v.back(), 0x66);

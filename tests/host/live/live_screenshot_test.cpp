@@ -15,16 +15,12 @@
 
 #include "host/live/numbered_name.h"
 #include "random_frame.h"
+#include "support/file_contents.h"
 
 namespace fs = std::filesystem;
 
 namespace host {
 namespace {
-
-std::string Contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Big-endian 32 bits at `at` of a PNG: the IHDR's width at 16, height at 20.
 uint32_t Be32(const std::string& bytes, size_t at) {
@@ -63,8 +59,8 @@ TEST_F(ScreenshotTest, TakesTheNextFreeNameAndLeavesTheUsersFile) {
   const ScreenshotOutcome shot = SaveScreenshot(*RandomFrame(pc::kModeGraphics13h, 1), false);
   ASSERT_TRUE(shot.written) << shot.failure;
   EXPECT_EQ(shot.name, "intro-001.png");
-  EXPECT_EQ(Contents(dir_ / "intro-000.png"), "mine");
-  const std::string png = Contents(dir_ / "intro-001.png");
+  EXPECT_EQ(test_support::FileText(dir_ / "intro-000.png"), "mine");
+  const std::string png = test_support::FileText(dir_ / "intro-001.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(Be32(png, 16), uint32_t{kScreenshotWidthPixels});

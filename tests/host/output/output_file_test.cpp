@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
+
 namespace fs = std::filesystem;
 
 namespace host {
 namespace {
-
-std::string Contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class OutputFileTest : public ::testing::Test {
  protected:
@@ -72,7 +69,7 @@ TEST_F(OutputFileTest, ANewFileIsWholeOrGone) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(created, c.created) << c.what;
-    EXPECT_EQ(fs::is_regular_file(path) ? Contents(path) : "", c.left) << c.what;
+    EXPECT_EQ(fs::is_regular_file(path) ? test_support::FileText(path) : "", c.left) << c.what;
     EXPECT_FALSE(fs::exists(dir_ / "target")) << c.what;
   }
 }

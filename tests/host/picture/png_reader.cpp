@@ -60,8 +60,3 @@ bool DecodePng(const std::vector<uint8_t>& bytes, DecodedPng* out) {
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}

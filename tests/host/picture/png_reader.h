@@ -17,5 +17,3 @@ struct DecodedPng {
 
 // False if libpng rejects the bytes.
 bool DecodePng(const std::vector<uint8_t>& bytes, DecodedPng* out);
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path);

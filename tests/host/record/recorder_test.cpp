@@ -16,6 +16,7 @@
 
 #include "host/picture/text_screen.h"
 #include "png_reader.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(Recorder, RecordsBothModesWithTheirIndex) {
   EXPECT_EQ(ReadText(dir / "frames.tsv"), "0\t12.346\t13\n1\t0.000\t3\n2\t1000000.000\t13\n");
 
   DecodedPng graphics;
-  ASSERT_TRUE(DecodePng(ReadFileBytes(dir / "000000.png"), &graphics));
+  ASSERT_TRUE(DecodePng(test_support::FileBytes(dir / "000000.png"), &graphics));
   EXPECT_EQ(graphics.width, 320u);
   EXPECT_EQ(graphics.height, 200u);
   EXPECT_EQ(graphics.bit_depth, 8);
@@ -82,7 +83,7 @@ TEST_F(Recorder, RecordsBothModesWithTheirIndex) {
   EXPECT_FALSE(fs::exists(dir / "000000.vram"));
 
   DecodedPng text;
-  ASSERT_TRUE(DecodePng(ReadFileBytes(dir / "000001.png"), &text));
+  ASSERT_TRUE(DecodePng(test_support::FileBytes(dir / "000001.png"), &text));
   EXPECT_EQ(text.width, 720u);
   EXPECT_EQ(text.height, 400u);
   EXPECT_EQ(text.colour_type, PNG_COLOR_TYPE_RGB);
@@ -91,7 +92,7 @@ TEST_F(Recorder, RecordsBothModesWithTheirIndex) {
   std::vector<uint8_t> want;
   for (uint32_t p : rgb) want.insert(want.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
   EXPECT_EQ(text.pixels, want);
-  EXPECT_EQ(ReadFileBytes(dir / "000001.vram"), s.text);
+  EXPECT_EQ(test_support::FileBytes(dir / "000001.vram"), s.text);
 
   EXPECT_TRUE(fs::exists(dir / "000002.png"));
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,15 +71,17 @@ class CliTest : public ::testing::Test {
   }
   // Once the start line is out, the program is running its show.
   void AwaitStartLine(const std::string& name = "intro") {
-    for (int waited_ms = 0; waited_ms < 10'000 && Slurp(dir_ / (name + ".out")).empty();
+    for (int waited_ms = 0;
+         waited_ms < 10'000 && test_support::FileText(dir_ / (name + ".out")).empty();
          waited_ms += 10)
       ::usleep(10'000);
   }
   Result Wait(pid_t child, const std::string& name = "intro") {
     int status = 0;
     ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / (name + ".out")),
-            Slurp(dir_ / (name + ".err"))};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            test_support::FileText(dir_ / (name + ".out")),
+            test_support::FileText(dir_ / (name + ".err"))};
   }
   // Runs intro to its end; optionally sends a signal once the start line is
   // out (the show is running then).
@@ -91,10 +95,6 @@ class CliTest : public ::testing::Test {
   }
   Result Run(const std::vector<std::string>& args, const ChildSetup& setup) {
     return Wait(Spawn(args, setup), setup.name);
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   std::vector<std::string> Left(const fs::path& p) const {
     std::vector<std::string> names;
@@ -166,7 +166,7 @@ TEST_F(CliTest, RecordingNeverWritesIntoAFolderThatHoldsFiles) {
   Result r = Run({"--headless", "--pace", "frame", "--record", (dir_ / "rec").string()});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Slurp(dir_ / "rec" / "000000.png"), "mine");
+  EXPECT_EQ(test_support::FileText(dir_ / "rec" / "000000.png"), "mine");
   EXPECT_TRUE(Left(dir_ / "run").empty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
     SCOPED_TRACE(::testing::PrintToString(c.closed));
     Result r = Run({"--headless", "--vgm", "v.vgm"}, ChildSetup{c.closed});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    EXPECT_TRUE(IsWholeVgm(Slurp(dir_ / "run" / "v.vgm")));
+    EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "v.vgm")));
     fs::remove_all(dir_ / "run");
     fs::create_directory(dir_ / "run");
   }
@@ -228,7 +228,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
     for (const std::string& name : Left(dir_ / "run"))  // no scratch file either
       EXPECT_EQ(name, "rec") << "left in the run's directory";
     if (fs::exists(dir_ / "run" / "rec")) {
-      const std::string index = Slurp(dir_ / "run" / "rec" / "frames.tsv");
+      const std::string index = test_support::FileText(dir_ / "run" / "rec" / "frames.tsv");
       size_t pictures = 0;
       for (const auto& e : fs::directory_iterator(dir_ / "run" / "rec"))
         pictures += e.path().extension() == ".png";
@@ -256,7 +256,7 @@ TEST_F(CliTest, AFailedStartLeavesNothingItMade) {
     EXPECT_FALSE(fs::exists(dir_ / "rec"));
     EXPECT_TRUE(Left(dir_ / "run").empty());
   }
-  EXPECT_EQ(Slurp(mine), "mine");
+  EXPECT_EQ(test_support::FileText(mine), "mine");
 }
 
 // Outputs that would be one file, however spelt, or one inside --record's
@@ -309,7 +309,7 @@ TEST_F(CliTest, AnOutputNamedLikeAScratchFileHereIsRefusedBeforeAnythingIsMade) 
   fs::create_directory(dir_ / "run" / "sub");
   Result r = Run({"--headless", "--vgm", "sub/title.pix"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(IsWholeVgm(Slurp(dir_ / "run" / "sub" / "title.pix")));
+  EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "sub" / "title.pix")));
 }
 
 // The scratch files' names are fixed: while one run holds the directory a

@@ -11,13 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "support/file_contents.h"
+
 namespace host {
 namespace {
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(HeldStderr, PassesOnAllButTheLibrarysLines) {
   struct Case {
@@ -58,7 +55,7 @@ TEST(HeldStderr, PassesOnAllButTheLibrarysLines) {
     ::dup2(real, STDERR_FILENO);
     ::close(real);
     EXPECT_TRUE(holding);
-    EXPECT_EQ(Contents(path), std::string("before\n") + c.passed + "after\n");
+    EXPECT_EQ(test_support::FileText(path), std::string("before\n") + c.passed + "after\n");
   }
   std::filesystem::remove(path);
 }

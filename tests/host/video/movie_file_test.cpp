@@ -22,6 +22,7 @@
 
 #include "movie_reader.h"
 #include "png_reader.h"
+#include "support/file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -58,11 +59,6 @@ class ScratchRemoval : public ::testing::Environment {
 [[maybe_unused]] const ::testing::Environment* const kScratchRemoval =
     ::testing::AddGlobalTestEnvironment(new ScratchRemoval);
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 fs::path ErrorFileOf(const fs::path& dir) {
   return dir.parent_path() / (dir.filename().string() + ".err");
 }
@@ -94,7 +90,7 @@ pid_t StartIntro(const fs::path& dir, const std::vector<std::string>& args,
 Result WaitForIntro(pid_t child, const fs::path& dir) {
   int status = 0;
   ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(ErrorFileOf(dir))};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_support::FileText(ErrorFileOf(dir))};
 }
 
 Result RunIntro(const fs::path& dir, const std::vector<std::string>& args,
@@ -127,7 +123,7 @@ std::vector<RecordedFrame> ReadIndex(const fs::path& rec) {
 }
 
 std::vector<int16_t> ReadWav(const fs::path& path) {
-  const std::string bytes = Slurp(path);
+  const std::string bytes = test_support::FileText(path);
   std::vector<int16_t> samples((bytes.size() - 44) / 2);
   std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
   return samples;
@@ -139,7 +135,7 @@ std::vector<uint32_t> RecorderPicture(const fs::path& rec, size_t n, int width, 
   char name[16];
   std::snprintf(name, sizeof name, "%06zu.png", n);
   DecodedPng png;
-  EXPECT_TRUE(DecodePng(ReadFileBytes((rec / name).string()), &png)) << name;
+  EXPECT_TRUE(DecodePng(test_support::FileBytes((rec / name).string()), &png)) << name;
   std::vector<uint32_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
   const bool indexed = png.colour_type == 3;
   for (int y = 0; y < height; ++y) {
@@ -356,7 +352,8 @@ TEST(MovieFile, H264KindKeepsCountRateAndSoundLengthAndStaysCloseToThePicture) {
   const double lag = SoundLagSamples(sound, 48'000, ReadWav(run.rec / "music.wav"),
                                      run.frames[0].ms / 1000, 1.0, 2.0);
   EXPECT_LT(std::abs(lag), 0.1) << "the sound lags the picture by " << lag << " samples";
-  EXPECT_EQ(FirstBoxOf(Slurp(run.video), "moov", "mdat"), "moov") << "the index at the front";
+  EXPECT_EQ(FirstBoxOf(test_support::FileText(run.video), "moov", "mdat"), "moov")
+      << "the index at the front";
 }
 
 // The end screen's last slide step is drawn after the last retrace of the
@@ -375,10 +372,11 @@ TEST(MovieFile, RecordingAndVideoEndOnTheFinalEndScreen) {
   ASSERT_FALSE(drawn.empty());
   char name[16];
   std::snprintf(name, sizeof name, "%06zu.vram", drawn.size() - 1);
-  const std::string final_screen = Slurp(paced / "rec" / name);
+  const std::string final_screen = test_support::FileText(paced / "rec" / name);
   ASSERT_EQ(final_screen.size(), 4'000u);
   std::snprintf(name, sizeof name, "%06zu.vram", run.frames.size() - 1);
-  EXPECT_TRUE(Slurp(run.rec / name) == final_screen) << "the recording's last frame";
+  EXPECT_TRUE(test_support::FileText(run.rec / name) == final_screen)
+      << "the recording's last frame";
   const double period_ms = 1'000.0 * kRateDen / kRateNum;
   EXPECT_NEAR(run.frames.back().ms - run.frames[run.frames.size() - 2].ms, period_ms, 0.002)
       << "at the next retrace";
@@ -468,7 +466,7 @@ TEST(MovieFile, AnExistingFileIsNeverReplaced) {
   const Result r = RunIntro(dir, {"--headless", "--esc-at", "1", "--video", "show.avi"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("show.avi exists"), std::string::npos) << r.err;
-  EXPECT_EQ(Slurp(dir / "show.avi"), "mine");
+  EXPECT_EQ(test_support::FileText(dir / "show.avi"), "mine");
   EXPECT_EQ(Names(dir).size(), 1u);
 }
 
