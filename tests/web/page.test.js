@@ -209,8 +209,9 @@ test("animation frames held to 30 a second keep the sound flowing", { timeout: 1
   await page.close();
   assert.deepStrictEqual(errors, []);
   assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
-  // A wake only at each frame ran the output dry some 20 times a second.
-  assert.ok(Number(figures.audio_underruns) < 5, `${figures.audio_underruns} underruns at ${figures.audio_underruns_at_s} s`);
+  // Writes handed over after their time (a page's thread that stalls for
+  // 120 ms once a second makes some 30 in this run).
+  assert.ok(Number(figures.opl_late_writes) < 5, `${figures.opl_late_writes} writes came late`);
 });
 
 test("without AudioWorklet the sound goes through a ScriptProcessorNode", { timeout: 120e3 }, async () => {

@@ -1,21 +1,22 @@
-// The music on the page's thread: a LiveSound over the write queue, rendered
-// a little ahead of the emulated clock at each wait for a retrace and posted
-// to the page's audio output.
+// The music on the page's thread: at a wait for a retrace, the register
+// writes the emulation queued go to the page's sound output with how far
+// they cover the music (a little ahead of the emulated clock); the output's
+// own instance of the chip renders them as it plays (page_synth.cpp). A
+// message wakes the audio thread and costs the page's thread more than its
+// writes: a retrace without writes sends none, unless the output is held
+// or has heard nothing for a while (the fill it reports steers the lead).
 #include "host/web/web_sound.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 #include "host/live/live_clock.h"
 #include "host/sound/sample_time.h"
 #include "host/web/page_calls.h"
+#include "host/web/page_synth.h"
 
 namespace host {
 namespace {
 
-// Rendered and posted in blocks of at most this much.
-constexpr int kBlockMs = 50;
 // The output's fill is held near the prebuffer by moving how far ahead of
 // the emulated clock the music is rendered, a little at a time (the music
 // moves against the picture by as much; the waveform stays whole). This
@@ -28,31 +29,37 @@ constexpr pc::EmuTime kFirstLead_ps = pc::kPsPerSecond * 3 / 100;
 constexpr pc::EmuTime kLargestLead_ps = pc::kPsPerSecond * 6 / 100;
 constexpr pc::EmuTime kSmallestLead_ps = pc::kPsPerSecond / 1000;
 // The synthesizer runs ahead of the samples asked for by up to a chunk and
-// the resampler's half width (1.3 + 0.7 ms): the render stops that much short
-// of the first sample a coming write can fall due at.
+// the resampler's half width (1.3 + 0.7 ms): the output may play up to that
+// much short of the first sample a coming write can fall due at.
 constexpr pc::EmuTime kChipReadAhead_ps = pc::kPsPerSecond / 500;
+
+constexpr pc::EmuTime kQuietPost_ps = pc::kPsPerSecond / 4;
 
 constexpr int kPageFiguresBytes = 1024;
 
 struct WebSoundState {
-  std::unique_ptr<LiveSound> sound;
   OplWriteQueue* queue = nullptr;
   int rate_hz = 0;
-  int64_t device_samples = 0;  // rendered and posted so far
+  int64_t device_samples = 0;  // covered so far
   int64_t posts = 0;
+  pc::EmuTime last_post = 0;
   bool playing = false;  // opened and not yet closed
-  // How far the emulation was ahead of the wall clock at each render: a
+  bool held = false;
+  pc::EmuTime lead_ps = 0;
+  // How far the emulation was ahead of the wall clock at each post: a
   // write's sample waits in the output that much less than the fill says.
   double ahead_ms_sum = 0;
   pc::EmuTime largest_lead_ps = 0;
   pc::EmuTime smallest_lead_ps = 0;
-  std::vector<int16_t> block;
+  TimedOplWrite writes[kPageSynthWrites];
 };
 WebSoundState g_sound;
 
-// The page's audio output (index.html's `audio`).
-PAGE_CALL(page_audio_open) int page_audio_open(int prebuffer_ms);  // the rate; 0: none
-PAGE_CALL(page_audio_post) void page_audio_post(const int16_t* samples, int count);
+// The page's sound output (index.html's `audio`).
+PAGE_CALL(page_audio_open) int page_audio_open(int prebuffer_ms, bool dac);  // the rate; 0: none
+// `writes`, and the `samples` more they cover; the lead from now on.
+PAGE_CALL(page_audio_post)
+void page_audio_post(const TimedOplWrite* writes, int count, int samples, double lead_ps);
 PAGE_CALL(page_audio_level_ms) double page_audio_level_ms();
 PAGE_CALL(page_audio_start) void page_audio_start();
 PAGE_CALL(page_audio_hold) void page_audio_hold();
@@ -63,23 +70,18 @@ PAGE_CALL(page_audio_figures) int page_audio_figures(double ahead_ms, char* out,
 }  // namespace
 
 bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output) {
-  const int rate_hz = page_audio_open(kWebPrebufferMs);
+  const int rate_hz = page_audio_open(kWebPrebufferMs, output == ChipOutput::kDac);
   if (rate_hz <= 0) {
     std::fputs("intro: no sound (the browser offers no Web Audio)\n", stderr);
-    return false;
-  }
-  g_sound.sound = std::make_unique<LiveSound>();
-  if (!LiveSoundInit(*g_sound.sound, rate_hz, kFirstLead_ps, output)) {
-    std::fprintf(stderr, "intro: no sound (output rate %d Hz)\n", rate_hz);
-    g_sound.sound.reset();
     return false;
   }
   g_sound.queue = queue;
   g_sound.rate_hz = rate_hz;
   g_sound.device_samples = 0;
-  g_sound.largest_lead_ps = g_sound.smallest_lead_ps = kFirstLead_ps;
+  g_sound.last_post = 0;
+  g_sound.held = false;
+  g_sound.lead_ps = g_sound.largest_lead_ps = g_sound.smallest_lead_ps = kFirstLead_ps;
   g_sound.playing = true;
-  g_sound.block.resize(static_cast<size_t>(rate_hz * kBlockMs / 1000));
   return true;
 }
 
@@ -95,7 +97,7 @@ void SteerLevel() {
   const double off_ms = level_ms - kWebPrebufferMs;
   if (off_ms > -kLevelToleranceMs && off_ms < kLevelToleranceMs) return;
   const auto step = static_cast<pc::EmuTime>(off_ms * kLevelGain * 1e9);
-  pc::EmuTime& lead = g_sound.sound->latency_ps;
+  pc::EmuTime& lead = g_sound.lead_ps;
   lead = std::clamp(lead - std::clamp(step, -kLeadStep_ps, kLeadStep_ps), kSmallestLead_ps,
                     kLargestLead_ps);
   g_sound.largest_lead_ps = std::max(g_sound.largest_lead_ps, lead);
@@ -105,23 +107,35 @@ void SteerLevel() {
 void WebSoundRenderUntil(pc::EmuTime until) {
   if (!g_sound.playing) return;
   SteerLevel();
+  if (!OplQueuePeek(*g_sound.queue, &g_sound.writes[0]) && !g_sound.held &&
+      until - g_sound.last_post < kQuietPost_ps)
+    return;
+  g_sound.held = false;
+  g_sound.last_post = until;
   // Every write of emulated time `until` or later falls due after `end`.
   const int64_t end =
-      SampleAtTime(until + g_sound.sound->latency_ps - kChipReadAhead_ps, g_sound.rate_hz);
-  g_sound.sound->buffer_wall = until;
+      std::max(g_sound.device_samples,
+               SampleAtTime(until + g_sound.lead_ps - kChipReadAhead_ps, g_sound.rate_hz));
   g_sound.ahead_ms_sum += static_cast<double>(until - LiveWallNow()) * 1e-9;
-  while (g_sound.device_samples < end) {
-    const auto count =
-        static_cast<size_t>(std::min<int64_t>(end - g_sound.device_samples, g_sound.block.size()));
-    LiveSoundRender(*g_sound.sound, *g_sound.queue, g_sound.block.data(), count);
-    page_audio_post(g_sound.block.data(), static_cast<int>(count));
-    g_sound.device_samples += static_cast<int64_t>(count);
+  int count = 0;
+  do {
+    for (count = 0;
+         count < kPageSynthWrites && OplQueuePeek(*g_sound.queue, &g_sound.writes[count]); ++count)
+      OplQueueDrop(*g_sound.queue);
+    // The samples go with the last of the writes.
+    const bool last = count < kPageSynthWrites;
+    page_audio_post(g_sound.writes, count,
+                    last ? static_cast<int>(end - g_sound.device_samples) : 0,
+                    static_cast<double>(g_sound.lead_ps));
     ++g_sound.posts;
-  }
+  } while (count == kPageSynthWrites);
+  g_sound.device_samples = end;
 }
 
 void WebSoundHold() {
-  if (g_sound.playing) page_audio_hold();
+  if (!g_sound.playing) return;
+  g_sound.held = true;
+  page_audio_hold();
 }
 
 void WebSoundClose() {
@@ -136,8 +150,6 @@ void WebSoundWriteFigures(std::FILE* f) {
   std::fprintf(f, "audio_lead_ms_range\t%.2f-%.2f\n",
                static_cast<double>(g_sound.smallest_lead_ps) * 1e-9,
                static_cast<double>(g_sound.largest_lead_ps) * 1e-9);
-  if (g_sound.sound)
-    std::fprintf(f, "opl_late_writes\t%lld\n", static_cast<long long>(g_sound.sound->late_writes));
   if (g_sound.queue)
     std::fprintf(f, "opl_dropped_writes\t%lld\n",
                  static_cast<long long>(g_sound.queue->dropped.load()));

@@ -1,7 +1,7 @@
-// The page's music: the live session's timed OPL writes rendered on the
-// page's own thread, a retrace's worth at a time, and handed to the page's
-// Web Audio output (an AudioWorklet fed through its message port), which
-// starts playing once it holds a few retraces of sound.
+// The page's music: the live session's timed OPL writes handed, a retrace's
+// worth at a time, to the page's Web Audio output (an AudioWorklet fed
+// through its message port), which renders them with a chip of its own and
+// starts playing once it may play a few retraces of sound.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ inline constexpr int kWebPrebufferMs = 30;
 // LiveScreen's open_sound and start_sound.
 bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output);
 void WebSoundStart();
-// Renders the music up to emulated time `until` plus the sound's latency
-// (every write due by then is in the queue) and hands it to the output.
+// Hands the output the queued writes and lets it play up to emulated time
+// `until` plus the sound's latency (every write due by then is in the queue).
 void WebSoundRenderUntil(pc::EmuTime until);
 // A hidden tab: the output stops where it is; the next render goes on
 // from there.

@@ -78,24 +78,6 @@ function runIntro(page) {
     });
   }
 
-  // The sound the program renders between two waits goes to the output in
-  // one message: each message costs the page's thread more than its samples.
-  let sound = [];
-  function postSound() {
-    if (!sound.length) return;
-    let bytes = sound[0];
-    if (sound.length > 1) {
-      bytes = new Uint8Array(sound.reduce((n, part) => n + part.length, 0));
-      let at = 0;
-      for (const part of sound) {
-        bytes.set(part, at);
-        at += part.length;
-      }
-    }
-    sound = [];
-    audio.post(new Int16Array(bytes.buffer));
-  }
-
   // The program waits: its stack is put aside, and `later` is given the
   // function that takes it up again.
   function putAside(later) {
@@ -104,7 +86,6 @@ function runIntro(page) {
       state = kNormal;
       return;
     }
-    postSound();
     if (!waitData) waitData = ex.web_wait_stack();
     const v = view();
     v.setUint32(waitData, waitData + 8, true);
@@ -197,12 +178,12 @@ function runIntro(page) {
       context2d.putImageData(picture, 0, 0);
     },
     page_frame_check: (at, count) => page.onFrameCheck(textAt(at, count)),
-    page_audio_open: (prebufferMs) => (audio ? audio.open(prebufferMs) : 0),
-    page_audio_post: (at, count) => { sound.push(bytesAt(at, 2 * count).slice()); },
+    page_audio_open: (prebufferMs, dac) => (audio ? audio.open(prebufferMs, dac) : 0),
+    page_audio_post: (at, count, samples, leadPs) => audio.post(bytesAt(at, 16 * count).slice().buffer, samples, leadPs),
     page_audio_level_ms: () => audio.takeLevelMs(),
-    page_audio_start: () => { postSound(); audio.start(); },
-    page_audio_hold: () => { postSound(); audio.pause(true); },
-    page_audio_stop: () => { postSound(); audio.stop(); },
+    page_audio_start: () => audio.start(),
+    page_audio_hold: () => audio.pause(true),
+    page_audio_stop: () => audio.stop(),
     page_audio_figures: (aheadMs, at, capacity) => putText(audio ? audio.figures(aheadMs) : "", at, capacity),
     emscripten_notify_memory_growth: () => {},
   };
