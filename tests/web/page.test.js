@@ -229,6 +229,16 @@ test("without AudioWorklet the sound goes through a ScriptProcessorNode", { time
   assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
 });
 
+test("an output rate the chip cannot serve: the show goes on silently, saying so", { timeout: 120e3 }, async () => {
+  const rate = () => Object.defineProperty(BaseAudioContext.prototype, "sampleRate", { get: () => 500000 });
+  const { page, errors } = await openPage("?esc-after-frames=20", rate);
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => intro.state === "ended", { timeout: 100e3, polling: 100 });
+  await page.close();
+  assert.deepStrictEqual(errors, ["intro: no sound (output rate 500000 Hz)"]);
+});
+
 test("options the page cannot honour end the program with a message", { timeout: 60e3 }, async () => {
   const cases = [
     ["?no-such-option", /intro: unknown option 'no-such-option'/],

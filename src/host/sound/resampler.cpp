@@ -8,8 +8,6 @@
 namespace host {
 namespace {
 
-constexpr int kMinRateHz = 4'000;
-constexpr int kMaxRateHz = 384'000;
 constexpr double kKaiserBeta = 13.5;  // about 131 dB of stopband rejection
 constexpr double kPi = 3.14159265358979323846;
 
@@ -124,8 +122,7 @@ float Convolve(const float* x, const ResamplerKernelPhase& k, float blend) {
 }  // namespace
 
 bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz) {
-  if (input_rate_hz < kMinRateHz || input_rate_hz > kMaxRateHz || output_rate_hz < kMinRateHz ||
-      output_rate_hz > kMaxRateHz) {
+  if (!ResamplerServes(input_rate_hz) || !ResamplerServes(output_rate_hz)) {
     r.input_rate_hz = 0;
     return false;
   }
@@ -141,8 +138,7 @@ bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz) {
 }
 
 bool ResamplerSetOutputRate(Resampler& r, int output_rate_hz) {
-  if (r.input_rate_hz == 0 || output_rate_hz < kMinRateHz || output_rate_hz > kMaxRateHz)
-    return false;
+  if (r.input_rate_hz == 0 || !ResamplerServes(output_rate_hz)) return false;
   const auto rate = static_cast<uint32_t>(output_rate_hz);
   if (rate == r.output_rate_hz) return true;
   // The next output's position past its first tap stays where it is.

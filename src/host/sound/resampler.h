@@ -41,6 +41,11 @@ struct Resampler {
 };
 static_assert(sizeof(Resampler::kernel) == kResamplerPhases * 3 * kResamplerTaps * sizeof(float));
 
+// The rates it converts between.
+inline constexpr bool ResamplerServes(int rate_hz) {
+  return rate_hz >= 4'000 && rate_hz <= 384'000;
+}
+
 // Prepares `r` to convert input_rate_hz to output_rate_hz (each 4,000..384,000 Hz).
 // Returns false, leaving `r` unusable, for a rate outside that range.
 bool ResamplerInit(Resampler& r, int input_rate_hz, int output_rate_hz);

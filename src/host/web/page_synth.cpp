@@ -6,6 +6,7 @@
 // constructor runs either: everything here is constant-initialized).
 #include "host/web/page_synth.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/sound/live_sound.h"
@@ -60,6 +61,10 @@ PAGE_EXPORT(web_synth_take) void web_synth_take(int count, double latency_ps) {
 // web_synth_samples; returns how many are not silent.
 PAGE_EXPORT(web_synth_render) int web_synth_render(int count) {
   const int n = count < host::kBlockSamples ? count : host::kBlockSamples;
+  if (g_synth.sound.resampler.input_rate_hz == 0) {  // opened at a rate it cannot serve
+    std::fill_n(g_synth.samples, n, 0.0f);
+    return 0;
+  }
   host::LiveSoundRender(g_synth.sound, g_synth.queue, g_synth.block, static_cast<size_t>(n));
   int loud = 0;
   for (int i = 0; i < n; ++i) {

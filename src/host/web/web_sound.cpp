@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "host/live/live_clock.h"
+#include "host/sound/resampler.h"
 #include "host/sound/sample_time.h"
 #include "host/web/page_calls.h"
 #include "host/web/page_synth.h"
@@ -73,6 +74,11 @@ bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output) {
   const int rate_hz = page_audio_open(kWebPrebufferMs, output == ChipOutput::kDac);
   if (rate_hz <= 0) {
     std::fputs("intro: no sound (the browser offers no Web Audio)\n", stderr);
+    return false;
+  }
+  if (!ResamplerServes(rate_hz)) {
+    std::fprintf(stderr, "intro: no sound (output rate %d Hz)\n", rate_hz);
+    page_audio_stop();
     return false;
   }
   g_sound.queue = queue;
