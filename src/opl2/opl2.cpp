@@ -477,7 +477,8 @@ int AttenuationOf(const Voice& v, int level) {
 
 // One operator sample from a 10-bit phase (modulation included) and an
 // attenuation in the log-sin table's units.
-inline int LogOperatorSample(const uint16_t* wave_log, int phase, int attenuation) {
+[[gnu::always_inline]] inline int LogOperatorSample(const uint16_t* wave_log, int phase,
+                                                    int attenuation) {
   return kSample.sample[wave_log[phase & kWaveIndexMask] + attenuation];
 }
 

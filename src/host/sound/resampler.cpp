@@ -169,7 +169,11 @@ size_t ResamplerPull(Resampler& r, int16_t* out, size_t count) {
     const int phase = static_cast<int>(position);
     const float blend = static_cast<float>(position - phase);
     const float y = Convolve(r.input + r.next_first_tap, r.kernel[phase], blend);
-    out[written++] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
+    // Spelt out: at -Oz (the page) std::clamp stays a call per sample.
+    const long rounded = std::lround(y);
+    out[written++] = static_cast<int16_t>(rounded < -32768  ? -32768
+                                          : rounded > 32767 ? 32767
+                                                            : rounded);
 
     r.next_first_tap += whole;
     r.time_remainder += fraction;
