@@ -29,6 +29,11 @@ struct PageSynth {
 };
 constinit PageSynth g_synth{};
 
+// False before an open, and after one at a rate the resampler cannot serve.
+bool Playable() {
+  return g_synth.sound.resampler.input_rate_hz != 0;
+}
+
 }  // namespace
 }  // namespace host
 
@@ -61,7 +66,7 @@ PAGE_EXPORT(web_synth_take) void web_synth_take(int count, double latency_ps) {
 // web_synth_samples; returns how many are not silent.
 PAGE_EXPORT(web_synth_render) int web_synth_render(int count) {
   const int n = count < host::kBlockSamples ? count : host::kBlockSamples;
-  if (g_synth.sound.resampler.input_rate_hz == 0) {  // opened at a rate it cannot serve
+  if (!host::Playable()) {
     std::fill_n(g_synth.samples, n, 0.0f);
     return 0;
   }
@@ -79,6 +84,7 @@ PAGE_EXPORT(web_synth_render) int web_synth_render(int count) {
 // between take effect at once, one after another.
 PAGE_EXPORT(web_synth_skip) void web_synth_skip(int count) {
   host::LiveSound& sound = g_synth.sound;
+  if (!host::Playable()) return;
   sound.chip_samples += int64_t{count} * opl::kOplRateHz / sound.resampler.output_rate_hz;
   host::TimedOplWrite write;
   while (host::OplQueuePeek(g_synth.queue, &write) &&
