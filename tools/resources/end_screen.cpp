@@ -123,10 +123,10 @@ bool BuildEndScreen(std::string_view text, std::vector<uint8_t>* cells, SourceEr
         return fail("bad colour line");
       if (!AllowedAttribute(static_cast<int>(attribute)))
         return fail("attribute blinks or has a background other than black, cyan, light grey");
-      legend[static_cast<size_t>(letter)] = static_cast<int>(attribute);
+      legend[static_cast<unsigned char>(letter)] = static_cast<int>(attribute);
     } else if (line.starts_with("default ") && line.size() == 9 && line[8] > ' ' &&
                static_cast<unsigned char>(line[8]) < legend.size()) {
-      default_letter = line[8];
+      default_letter = static_cast<unsigned char>(line[8]);
     } else {
       return fail("unknown line");
     }

@@ -39,7 +39,7 @@ bool WindowStart(std::string* error) {
   WindowLink& link = g_window.link;
   g_window.thread = std::thread(RunDisplayThread, std::ref(link));
   std::unique_lock<std::mutex> hold(link.state_lock);
-  link.state_changed.wait(hold, [&link] { return link.state != ThreadState::kPending; });
+  link.state_changed.wait(hold, [&] { return link.state != ThreadState::kPending; });
   if (link.state == ThreadState::kConnected || link.state == ThreadState::kRunning) return true;
   *error = link.start_error;
   const bool lost = link.state == ThreadState::kLost;
@@ -71,7 +71,7 @@ void WindowStop() {
   // A present can block while the window is hidden (some compositors hold
   // back the swap); the program's end must not wait on it.
   std::unique_lock<std::mutex> hold(link.state_lock);
-  const bool ended = link.state_changed.wait_for(hold, kStopWait, [&link] {
+  const bool ended = link.state_changed.wait_for(hold, kStopWait, [&] {
     return link.state == ThreadState::kEnded || link.state == ThreadState::kLost;
   });
   const bool lost = link.state == ThreadState::kLost;

@@ -94,7 +94,7 @@ TEST_F(TextScreen, LetterCellIsItsGlyphWithABlankNinthColumn) {
   int ink = 0;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const bool lit = host::kCp437Glyphs['A'][y] & (0x80 >> x);
+      const bool lit = host::kCp437Glyphs[static_cast<uint8_t>('A')][y] & (0x80 >> x);
       ink += lit;
       ASSERT_EQ(Pixel(3, 10, x, y), lit ? Entry(62) : Entry(1)) << "x " << x << " y " << y;
     }
