@@ -32,15 +32,16 @@ set(uses_host/sdl host/video host/ffmpeg host/run ${uses_host/run})
 set(uses_host/web host/run ${uses_host/run})
 # The program `intro`: its options, then headless or the window.
 set(uses_host/program host/sdl ${uses_host/sdl})
-# The tools that make the resources, and hscplay.
+# The program `hscplay` plays through the music kit and the host's sound,
+# captures and files (the SDL audio device and the live clock alone); it
+# knows no intro.
+set(uses_host/hscplay host/sdl host/live host/capture host/sound host/output music hsc opl2 pc)
+# The tools that make the resources.
 set(uses_tools/font host/picture cp437 pc)
 set(uses_tools/lzss lzss pc)
 set(uses_tools/song hsc opl2 pc)
 set(uses_tools/resources tools/lzss tools/song intro lzss video lens music hsc opl2 cp437 pc)
 set(uses_tools/icon tools/resources ${uses_tools/resources})
-# hscplay plays through the music kit and the host's sound, captures and files
-# (the SDL audio device and the live clock alone); it knows no intro.
-set(uses_tools/hscplay host/sdl host/live host/capture host/sound host/output music hsc opl2 pc)
 # System headers that only one folder may include.
 set(only_in_host/sdl "SDL")
 set(only_in_host/web "emscripten")

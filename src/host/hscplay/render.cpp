@@ -1,17 +1,17 @@
 // The render loop: the clock advanced in steps so that a stop signal or a
 // failed write is seen within a fraction of a second of emulated time.
-#include "render.h"
+#include "host/hscplay/render.h"
 
 #include <cmath>
 
 #include "host/capture/capture.h"
+#include "host/hscplay/outputs.h"
+#include "host/hscplay/signals.h"
 #include "music/music.h"
 #include "music/music_song.h"
 #include "opl2/opl2.h"
-#include "outputs.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
-#include "signals.h"
 
 namespace hscplay {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "options.h"
+#include "host/hscplay/options.h"
 
 namespace hscplay {
 

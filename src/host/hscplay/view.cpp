@@ -1,11 +1,11 @@
 // The terminal view's lines.
-#include "view.h"
+#include "host/hscplay/view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "meter.h"
+#include "host/hscplay/meter.h"
 
 namespace hscplay {
 namespace {

@@ -7,17 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "host/hscplay/info.h"
+#include "host/hscplay/live.h"
+#include "host/hscplay/module_file.h"
+#include "host/hscplay/options.h"
+#include "host/hscplay/outputs.h"
+#include "host/hscplay/play_length.h"
+#include "host/hscplay/render.h"
+#include "host/hscplay/signals.h"
 #include "host/live/live_clock.h"
 #include "host/output/standard_descriptors.h"
 #include "hsc/hsc_length.h"
-#include "info.h"
-#include "live.h"
-#include "module_file.h"
-#include "options.h"
-#include "outputs.h"
-#include "play_length.h"
-#include "render.h"
-#include "signals.h"
 
 namespace {
 

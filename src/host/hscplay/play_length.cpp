@@ -1,5 +1,5 @@
 // The play length in emulated time.
-#include "play_length.h"
+#include "host/hscplay/play_length.h"
 
 namespace hscplay {
 

@@ -1,5 +1,5 @@
 // Output names, their checks, and making room for them under --force.
-#include "outputs.h"
+#include "host/hscplay/outputs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

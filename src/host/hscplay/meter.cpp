@@ -1,5 +1,5 @@
 // The level meter's own chip, one sample at a time.
-#include "meter.h"
+#include "host/hscplay/meter.h"
 
 #include <cmath>
 

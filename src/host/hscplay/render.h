@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "host/hscplay/module_file.h"
+#include "host/hscplay/options.h"
 #include "hsc/hsc_length.h"
-#include "module_file.h"
-#include "options.h"
 #include "pc/clock.h"
 
 namespace hscplay {

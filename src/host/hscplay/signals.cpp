@@ -1,5 +1,5 @@
 // The signals' notes: lock-free atomics, safe to set from a handler.
-#include "signals.h"
+#include "host/hscplay/signals.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,11 +1,11 @@
 // The --info report.
-#include "info.h"
+#include "host/hscplay/info.h"
 
 #include <cstdio>
 
+#include "host/hscplay/play_length.h"
+#include "host/hscplay/view.h"
 #include "hsc/hsc_check.h"
-#include "play_length.h"
-#include "view.h"
 
 namespace hscplay {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "host/hscplay/module_file.h"
 #include "hsc/hsc_length.h"
-#include "module_file.h"
 
 namespace hscplay {
 

@@ -1,6 +1,6 @@
 // Telling modules from other files: what is refused and why, what plays, and
 // packed modules found by name or by content.
-#include "module_file.h"
+#include "host/hscplay/module_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

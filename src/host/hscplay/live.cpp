@@ -2,7 +2,7 @@
 // clock (the song's ticks and register writes happen on the way, queued with
 // their times for the audio thread), keys are read, and a few times a second
 // the view is redrawn.
-#include "live.h"
+#include "host/hscplay/live.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,20 +13,20 @@
 #include <memory>
 #include <vector>
 
+#include "host/hscplay/keys.h"
+#include "host/hscplay/meter.h"
+#include "host/hscplay/module_file.h"
+#include "host/hscplay/play_length.h"
+#include "host/hscplay/signals.h"
+#include "host/hscplay/terminal.h"
+#include "host/hscplay/view.h"
 #include "host/live/live_clock.h"
 #include "host/sdl/audio_out.h"
 #include "host/sound/live_sound.h"
-#include "keys.h"
-#include "meter.h"
-#include "module_file.h"
 #include "music/music.h"
 #include "music/music_song.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
-#include "play_length.h"
-#include "signals.h"
-#include "terminal.h"
-#include "view.h"
 
 namespace hscplay {
 namespace {

@@ -1,5 +1,5 @@
 // Raw mode and its undoing.
-#include "terminal.h"
+#include "host/hscplay/terminal.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

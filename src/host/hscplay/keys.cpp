@@ -1,6 +1,6 @@
 // Key decoding: single bytes, and the cursor keys' escape sequences in both
 // of the terminal's cursor modes (ESC [ C and ESC O C).
-#include "keys.h"
+#include "host/hscplay/keys.h"
 
 namespace hscplay {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
-#include "options.h"
-#include "view.h"
+#include "host/hscplay/keys.h"
+#include "host/hscplay/options.h"
+#include "host/hscplay/view.h"
 
 namespace {
 

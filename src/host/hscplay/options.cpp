@@ -1,5 +1,5 @@
 // hscplay's command line, parsed strictly: every refusal names its option.
-#include "options.h"
+#include "host/hscplay/options.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,6 +1,6 @@
 // hscplay's play length over the song-length finder: the thirty-minute cap
 // of its search, and each further pass from the entry the song returns to.
-#include "play_length.h"
+#include "host/hscplay/play_length.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Module files: read without blocking, refused with a reason, unpacked.
-#include "module_file.h"
+#include "host/hscplay/module_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // the emulated clock held to the wall clock, with the view and the keys.
 #pragma once
 
-#include "options.h"
+#include "host/hscplay/options.h"
 
 namespace hscplay {
 
