@@ -63,6 +63,9 @@ void WritePictureBlock(void* unpacking, const uint8_t* buffer, uint16_t count, u
   const Unpacking& u = *static_cast<const Unpacking*>(unpacking);
   Check(pc::DosWrite(u.picture_file, buffer, count, written), u.picture_name,
         FileOperation::kWrite);
+  // A full disk takes fewer bytes: the picture would come out cut, so that
+  // is a failed write as anywhere else, not a shorter picture.
+  if (*written != count) IntroFail(kNotWrittenWhole, u.picture_name, FileOperation::kWrite);
 }
 
 }  // namespace intro

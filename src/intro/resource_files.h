@@ -29,7 +29,9 @@ struct Unpacking {
   pc::DosHandle picture_file;
 };
 
-// The decoder's operations; the context is the Unpacking.
+// The decoder's operations; the context is the Unpacking. Like every other
+// write, one that stores fewer bytes than given (a full disk) is run-time
+// error 101.
 void ReadPackedBlock(void* unpacking, uint8_t* buffer, uint16_t* count);
 void WritePictureBlock(void* unpacking, const uint8_t* buffer, uint16_t count, uint16_t* written);
 

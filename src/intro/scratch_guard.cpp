@@ -49,17 +49,19 @@ void Say(const Line& line) {
 // An open file read along with the bytes the program would have put there.
 struct Comparison {
   pc::DosHandle handle;
-  bool same;  // so far; a read error counts as a difference
+  bool same;   // so far; a read error counts as a difference
+  bool ended;  // the file ended before the program's bytes did
 };
 
 void CompareNext(Comparison& c, const uint8_t* expected, size_t count) {
   uint8_t piece[256];
-  while (c.same && count > 0) {
+  while (c.same && !c.ended && count > 0) {
     const uint16_t want = static_cast<uint16_t>(count < sizeof piece ? count : sizeof piece);
     uint16_t got = 0;
-    if (pc::DosRead(c.handle, piece, want, &got) != pc::kDosOk || got != want ||
-        std::memcmp(piece, expected, want) != 0)
+    if (pc::DosRead(c.handle, piece, want, &got) != pc::kDosOk || got > want ||
+        std::memcmp(piece, expected, got) != 0)
       c.same = false;
+    c.ended = got < want;
     expected += want;
     count -= want;
   }
@@ -69,7 +71,8 @@ void CompareNext(Comparison& c, const uint8_t* expected, size_t count) {
 void CompareEnd(Comparison& c) {
   uint8_t extra;
   uint16_t got = 0;
-  if (c.same && (pc::DosRead(c.handle, &extra, 1, &got) != pc::kDosOk || got != 0)) c.same = false;
+  if (c.same && !c.ended && (pc::DosRead(c.handle, &extra, 1, &got) != pc::kDosOk || got != 0))
+    c.same = false;
 }
 
 // A packed resource unpacked in memory, each block compared as it comes.
@@ -95,10 +98,12 @@ void CompareBlock(void* context, const uint8_t* buffer, uint16_t count, uint16_t
   *written = count;
 }
 
-// True when the open file holds exactly what the program would leave under
-// the file's name.
-bool HoldsExactly(pc::DosHandle handle, const ScratchFile& file) {
-  Comparison c{handle, true};
+// True when the open file holds what the program would leave under the
+// file's name, or the start of it: a write that a full disk cut short (a
+// run-time error) leaves a shorter file, down to the empty one that its
+// create leaves when not a byte fits.
+bool HoldsOurs(pc::DosHandle handle, const ScratchFile& file) {
+  Comparison c{handle, true, false};
   if (!file.unpacked) {
     CompareNext(c, file.bytes, file.size);
   } else {
@@ -153,7 +158,7 @@ bool IsLeftover(const ScratchFile& file) {
   // Access denied is a link or a directory; other errors are the disk's own.
   if (error == pc::kDosAccessDenied) return false;
   if (error != pc::kDosOk) IntroFail(error, file.name, FileOperation::kOpen);
-  const bool ours = HoldsExactly(handle, file);
+  const bool ours = HoldsOurs(handle, file);
   pc::DosClose(handle);
   return ours;
 }

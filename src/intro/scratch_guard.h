@@ -4,8 +4,9 @@
 namespace intro {
 
 // Before anything is written: a file under any of the seven scratch names
-// that is not byte for byte what the program would put there (a leftover of
-// an earlier run is) ends the program with run-time error 5, and a hint on
+// that is neither byte for byte what the program would put there nor the
+// start of it (a leftover of an earlier run is, cut short or empty after a
+// full disk) ends the program with run-time error 5, and a hint on
 // standard error names it. A link or a directory of a scratch name likewise,
 // and so do two entries that answer to one scratch name (DORL.PAL beside
 // dorl.pal). Leftovers that are taken over are named in one line on

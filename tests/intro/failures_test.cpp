@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,12 @@ uint16_t ShortenPalette(pc::DosOp op, const char* name) {
 uint16_t ShortWriteOfTheTitle(pc::DosOp op, const char* name) {
   return op == pc::DosOp::kWrite && std::string(name) == "TITLE.LZS" ? pc::kDosShortWrite : 0;
 }
+uint16_t ShortWriteOfTheTitlePicture(pc::DosOp op, const char* name) {
+  return op == pc::DosOp::kWrite && std::string(name) == "title.pix" ? pc::kDosShortWrite : 0;
+}
+uint16_t ShortWriteOfTheStripPicture(pc::DosOp op, const char* name) {
+  return op == pc::DosOp::kWrite && std::string(name) == "line2.pix" ? pc::kDosShortWrite : 0;
+}
 uint16_t DriveNotReadyWhileUnpacking(pc::DosOp op, const char* name) {
   return op == pc::DosOp::kRead && std::string(name) == "line2.lzs" ? pc::kDosDriveNotReady : 0;
 }
@@ -104,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                     19},
         FailureCase{"disk full while writing", ShortWriteOfTheTitle, 0,
                     "Runtime error 101 at 0005:0104.", 3},
+        FailureCase{"disk full while unpacking the title", ShortWriteOfTheTitlePicture, 0,
+                    "Runtime error 101 at 0007:0604.", 3},
+        FailureCase{"disk full while unpacking the strip", ShortWriteOfTheStripPicture, 0,
+                    "Runtime error 101 at 0008:0704.", 3},
         FailureCase{"device error while unpacking", DriveNotReadyWhileUnpacking, 0,
                     "Runtime error 152 at 0008:0303.", 3},
         FailureCase{"strip gone before scene 8", StripMissingInScene8, 0,
@@ -127,19 +138,6 @@ TEST_F(ScratchSafetyTest, APaletteOf769BytesIsReadAsItsFirst768) {
   EXPECT_TRUE(FilesLeft().empty());
 }
 
-TEST_F(ScratchSafetyTest, AForeignFileUnderAScratchNameStopsTheRunUntouched) {
-  PutFile("Line3.Pix", "the user's own picture");
-  EXPECT_EXIT(
-      {
-        PrepareMachine(pc::Pace::kFrame, 1);
-        RunToTheEnd();
-      },
-      ::testing::ExitedWithCode(5), "\"Line3.Pix\" in the current directory is not a scratch file");
-  EXPECT_EQ(Stdout(), "decrunching/initializing..\r\nRuntime error 005 at 0005:0408.\r\n");
-  EXPECT_EQ(FilesLeft(), std::vector<std::string>{"Line3.Pix"});
-  EXPECT_EQ(FileContents("Line3.Pix"), "the user's own picture");
-}
-
 // What the program itself leaves under a scratch name.
 std::string ScratchBytes(const char* name) {
   const intro::ScratchFile& file = *intro::FindScratchFile(name);
@@ -148,6 +146,45 @@ std::string ScratchBytes(const char* name) {
   const std::vector<uint8_t> picture = lzss_test::Decode({file.bytes, file.size}).output;
   lzss::LzssDone();
   return {picture.begin(), picture.end()};
+}
+
+// The start of what the program puts there, with its last byte changed.
+std::string StartChanged(const char* name, size_t size) {
+  std::string bytes = ScratchBytes(name).substr(0, size);
+  bytes.back() = static_cast<char>(bytes.back() ^ 1);
+  return bytes;
+}
+
+TEST_F(ScratchSafetyTest, AForeignFileUnderAScratchNameStopsTheRunUntouched) {
+  struct Case {
+    const char* name;
+    std::string users;
+  };
+  const Case cases[] = {
+      {"Line3.Pix", "the user's own picture"},
+      {"LINE3.PIX", ScratchBytes("LINE3.PIX") + "x"},  // longer than the program's
+      {"TITLE.LZS", StartChanged("TITLE.LZS", 4096)},  // differs in the last byte
+      {"title.pix", StartChanged("title.pix", 300)},
+  };
+  for (const Case& c : cases) {
+    PutFile(c.name, c.users);
+    EXPECT_EXIT(
+        {
+          PrepareMachine(pc::Pace::kFrame, 1);
+          RunToTheEnd();
+        },
+        ::testing::ExitedWithCode(5),
+        std::string("\"") + c.name + "\" in the current directory is not a scratch file");
+    char location[8];
+    std::snprintf(location, sizeof location, "%X08", intro::FindScratchFile(c.name)->number);
+    EXPECT_EQ(Stdout(), std::string("decrunching/initializing..\r\nRuntime error 005 at 0005:0") +
+                            location + ".\r\n")
+        << c.name;
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{c.name});
+    EXPECT_EQ(FileContents(c.name), c.users) << c.name;
+    fs::remove(dir_ / c.name);
+    fs::remove(dir_.string() + ".stdout");
+  }
 }
 
 struct CaseVariant {
@@ -191,20 +228,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ScratchSafetyTest, LeftoversOfAnEarlierRunAreTakenOverAndNamedInOneLine) {
+  constexpr size_t kWhole = SIZE_MAX;
+  struct Leftover {
+    const char* name;
+    size_t size;  // the start of the program's bytes that is there
+  };
   struct Case {
     const char* what;
-    std::vector<const char*> leftovers;  // as an interrupted run leaves them
+    std::vector<Leftover> leftovers;  // as an interrupted run leaves them
     std::string line;
   };
   const Case cases[] = {
       {"none", {}, ""},
-      {"one", {"LINE3.PIX"}, "\"LINE3.PIX\""},
+      {"one", {{"LINE3.PIX", kWhole}}, "\"LINE3.PIX\""},
       {"a break during the show",
-       {"line2.pix", "DORL.PAL", "title.pix", "LINE4.PIX", "LINE3.PIX"},
+       {{"line2.pix", kWhole},
+        {"DORL.PAL", kWhole},
+        {"title.pix", kWhole},
+        {"LINE4.PIX", kWhole},
+        {"LINE3.PIX", kWhole}},
        "\"DORL.PAL\", \"LINE3.PIX\", \"LINE4.PIX\", \"title.pix\", \"line2.pix\""},
+      // Run-time error 101: the file being written is cut where the disk
+      // filled, at a page, a cluster, or before its first byte.
+      {"a full disk while writing",
+       {{"TITLE.LZS", kWhole}, {"DORL.PAL", kWhole}, {"LINE2.LZS", kWhole}, {"LINE3.PIX", 4096}},
+       "\"TITLE.LZS\", \"DORL.PAL\", \"LINE2.LZS\", \"LINE3.PIX\""},
+      {"a full disk while unpacking",
+       {{"TITLE.LZS", kWhole},
+        {"DORL.PAL", kWhole},
+        {"LINE2.LZS", kWhole},
+        {"LINE3.PIX", kWhole},
+        {"LINE4.PIX", kWhole},
+        {"title.pix", 4096 + 512}},
+       "\"TITLE.LZS\", \"DORL.PAL\", \"LINE2.LZS\", \"LINE3.PIX\", \"LINE4.PIX\", "
+       "\"title.pix\""},
+      {"a full disk before the first byte", {{"TITLE.LZS", 0}}, "\"TITLE.LZS\""},
+      {"a full disk before the strip's first byte",
+       {{"DORL.PAL", kWhole},
+        {"LINE3.PIX", kWhole},
+        {"LINE4.PIX", kWhole},
+        {"title.pix", kWhole},
+        {"LINE2.LZS", kWhole},
+        {"line2.pix", 0}},
+       "\"DORL.PAL\", \"LINE2.LZS\", \"LINE3.PIX\", \"LINE4.PIX\", \"title.pix\", "
+       "\"line2.pix\""},
   };
   for (const Case& c : cases) {
-    for (const char* name : c.leftovers) PutFile(name, ScratchBytes(name));
+    for (const Leftover& left : c.leftovers)
+      PutFile(left.name, ScratchBytes(left.name).substr(0, left.size));
     PrepareMachine(pc::Pace::kFrame, 1);
     ::testing::internal::CaptureStderr();
     RunToTheEnd();
