@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kUsageExit = 64;  // EX_USAGE, apart from every run-time error's number
+
 struct Result {
   int exit_code;
   std::string out, err;
@@ -134,9 +136,10 @@ TEST_F(CliTest, BadOptionsAreRefusedOnStandardError) {
   for (auto args : {std::vector<std::string>{"--pace", "warp"},
                     {"--esc-at"},
                     {"--frobnicate"},
-                    {"--esc-at", "1", "--esc-after-frames", "3"}}) {
+                    {"--esc-at", "1", "--esc-after-frames", "3"},
+                    {"--help", "--help"}}) {
     Result r = Run(args);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, kUsageExit);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("intro: "), std::string::npos);
   }
@@ -276,7 +279,7 @@ TEST_F(CliTest, OutputsThatWouldBeOneFileAreRefusedBeforeTheStart) {
       args.push_back(option.substr(option.find(' ') + 1));
     }
     Result r = Run(args);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, kUsageExit);
     EXPECT_EQ(r.out, "");
     const std::string said = r.err.substr(0, r.err.find('\n'));
     EXPECT_NE(said.find(first), std::string::npos) << said;
