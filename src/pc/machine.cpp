@@ -114,7 +114,15 @@ void InstallBreakHandlers() {
   struct sigaction action = {};
   action.sa_handler = OnBreakSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(signal_number, action);
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    CatchUnlessIgnored(signal_number, action);
+    sigaddset(&taken, signal_number);
+  }
+  // Blocked by whoever started the program, a break would never arrive; one
+  // already pending from before the start arrives now, as a break.
+  sigprocmask(SIG_UNBLOCK, &taken, nullptr);
   std::signal(SIGPIPE, SIG_IGN);  // a closed standard output is a failed write, not a kill
   std::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit is a failed write, not a kill
 }

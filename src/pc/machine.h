@@ -28,7 +28,7 @@ void HeapFree(void* block);
 // A break request (SIGINT, SIGTERM, SIGHUP, Ctrl+C in the window) ends the
 // program with exit code 255 and no message at the next safe point. Safe
 // from a signal handler and from any thread. A signal that was ignored when
-// the program started stays ignored.
+// the program started stays ignored; one that was blocked is taken too.
 void RequestBreak();
 void InstallBreakHandlers();
 void CheckBreak();

@@ -1,7 +1,7 @@
 // The host's option parser on arbitrary arguments: a refusal says why; what
-// it accepts keeps the options' own rules, every field holds what its option
-// was given, and the options written out again as arguments parse to the
-// same options.
+// it accepts keeps the options' own rules (each option at most once, never
+// --headless with --mute), every field holds what its option was given, and
+// the options written out again as arguments parse to the same options.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -91,6 +91,7 @@ std::string RuleFault(const host::Options& o) {
   if (o.esc_at_seconds && !(*o.esc_at_seconds >= 0 && *o.esc_at_seconds <= kLongestEscAtSeconds))
     return "--esc-at accepted outside 0 to 1e6 seconds";
   if (o.esc_after_frames && *o.esc_after_frames < 1) return "--esc-after-frames accepted below 1";
+  if (o.headless && o.mute) return "--headless and --mute both accepted";
   return "";
 }
 
@@ -101,6 +102,7 @@ struct GivenArguments {
   bool mute = false;
   bool help = false;
   std::map<std::string, std::string> last_value;
+  bool repeated = false;  // an option (flag or value) given more than once
 };
 
 GivenArguments ReadGiven(const std::vector<std::string>& args) {
@@ -108,11 +110,16 @@ GivenArguments ReadGiven(const std::vector<std::string>& args) {
       "--pace", "--esc-at", "--esc-after-frames", "--record",     "--opl-log", "--vgm",
       "--dro",  "--video",  "--video-scale",      "--video-size", "--dac"};
   GivenArguments given;
+  std::set<std::string> seen;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const std::string name = a == "-h" ? "--help" : a;
+    if (a == "--headless" || a == "--mute" || name == "--help" ||
+        (kTakesValue.count(a) && i + 1 < args.size()))
+      given.repeated |= !seen.insert(name).second;
     if (a == "--headless") given.headless = true;
     if (a == "--mute") given.mute = true;
-    if (a == "--help" || a == "-h") given.help = true;
+    if (name == "--help") given.help = true;
     if (kTakesValue.count(a) && i + 1 < args.size()) given.last_value[a] = args[++i];
   }
   return given;
@@ -123,6 +130,7 @@ std::string FieldFault(const GivenArguments& given, const host::Options& o) {
     auto it = given.last_value.find(option);
     return it == given.last_value.end() ? std::string() : it->second;
   };
+  if (given.repeated) return "an option given twice accepted";
   if (o.headless != given.headless || o.mute != given.mute || o.help != given.help)
     return "a flag's field differs from the arguments";
   if ((o.pace == pc::Pace::kFrame) != (value_of("--pace") == "frame"))

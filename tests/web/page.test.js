@@ -255,7 +255,7 @@ test("options the page cannot honour end the program with a message", { timeout:
     await page.waitForFunction(() => intro.state === "exited", { timeout: 30e3 });
     const run = await page.evaluate(() => ({ exitCode: intro.exitCode, line: line.textContent }));
     await page.close();
-    assert.strictEqual(run.exitCode, 2, query);
+    assert.strictEqual(run.exitCode, 64, query);  // EX_USAGE
     assert.ok(errors.some((e) => message.test(e)), `${query}: ${JSON.stringify(errors)}`);
     assert.match(run.line, message, `${query}: the page shows the program's message`);
   }

@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
+// EX_USAGE: a number of its own, apart from every other failure's.
+constexpr int kExitUsage = 64;
 constexpr int kExitSignalBase = 128;
 
 int UsageError(const std::string& error) {

@@ -49,7 +49,7 @@ bool Renders(const Options& o) {
 
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
   bool options_ended = false;
-  std::set<std::string> given;  // the value options seen: each may come once
+  std::set<std::string> given;  // the options seen: each may come once
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -60,16 +60,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       options_ended = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (arg == "--info") {
-      o.info = true;
-      continue;
-    }
-    if (arg == "--force") {
-      o.force = true;
+    bool* flag = arg == "--help" || arg == "-h" ? &o.help
+                 : arg == "--info"              ? &o.info
+                 : arg == "--force"             ? &o.force
+                                                : nullptr;
+    if (flag != nullptr) {
+      const std::string name = arg == "-h" ? "--help" : arg;
+      if (!given.insert(name).second) {
+        error = name + " is given twice; give it once";
+        return false;
+      }
+      *flag = true;
       continue;
     }
     std::string* path = arg == "--wav"       ? &o.wav

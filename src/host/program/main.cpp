@@ -13,8 +13,11 @@
 #include "host/run/run_tap.h"
 #include "host/sdl/live_run.h"
 #include "host/video/video_tap.h"
+#include "pc/machine.h"
 
 int main(int argc, char** argv) {
+  // First of all: a signal from now on is a break (exit code 255), never a kill.
+  pc::InstallBreakHandlers();
   // Before anything is opened, so no file of the run takes 0, 1 or 2.
   if (!host::ReopenClosedStandardDescriptors()) return host::kHostFailureExitCode;
   std::string error;

@@ -13,7 +13,6 @@
 namespace host {
 
 int RunHeadless(const Options& options) {
-  pc::InstallBreakHandlers();
   pc::DetachHost();
   pc::SetPace(options.pace);
   pc::ResetMachine();

@@ -14,7 +14,7 @@
 namespace host {
 
 const char kUsage[] =
-    "usage: intro [--headless] [--mute] [--pace machine|frame] [--dac on|off]\n"
+    "usage: intro [--headless | --mute] [--pace machine|frame] [--dac on|off]\n"
     "             [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
     "             [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
     "             [--video FILE [--video-scale AxB | --video-size WxH]]\n"
@@ -107,7 +107,7 @@ std::string OutputsFault(const Options& o) {
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
   Options o;
-  std::set<std::string> given;  // the value options seen: each may come once
+  std::set<std::string> given;  // the options seen: each may come once
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* what) -> const char* {
@@ -130,11 +130,20 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       *error = arg + " takes " + takes + ", not '" + v + "'";
       return false;
     };
+    // A flag given twice is as much a slip as a value given twice.
+    auto flag = [&](const char* name) {
+      if (given.insert(name).second) return true;
+      *error = std::string(name) + " is given twice; give it once";
+      return false;
+    };
     if (arg == "--headless") {
+      if (!flag("--headless")) return std::nullopt;
       o.headless = true;
     } else if (arg == "--mute") {
+      if (!flag("--mute")) return std::nullopt;
       o.mute = true;
     } else if (arg == "--help" || arg == "-h") {
+      if (!flag("--help")) return std::nullopt;
       o.help = true;
     } else if (arg == "--pace") {
       const char* v = value("machine or frame");
@@ -198,6 +207,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       *error = "unknown option " + arg;
       return std::nullopt;
     }
+  }
+  // --headless has no sound to mute: asking for both is asking for two runs.
+  if (o.headless && o.mute) {
+    *error = "--headless and --mute exclude each other";
+    return std::nullopt;
   }
   if (const char* fault = VideoOptionsFault(o)) {
     *error = fault;

@@ -9,8 +9,9 @@ inline constexpr const char* kProgramName = "intro";
 
 // An output, a device or a resource of the host failed (said on stderr).
 inline constexpr int kHostFailureExitCode = 1;
-// The command line was refused.
-inline constexpr int kUsageExitCode = 2;
+// The command line was refused: EX_USAGE, apart from every run-time error's
+// number (002 is a file not found).
+inline constexpr int kUsageExitCode = 64;
 
 // The end of a run whose host failed, once the failure has been said: the
 // program's scratch files erased (this end is neither a break nor a

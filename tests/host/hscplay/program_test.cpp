@@ -27,6 +27,7 @@ using hscplay_test::RunHscplay;
 using hscplay_test::RunResult;
 
 constexpr int64_t kOplRateHz = 49'716;
+constexpr int kUsageExit = 64;  // EX_USAGE
 constexpr size_t kWavHeaderBytes = 44;
 // The intro's song: 34 order entries, back to the first after 3,277 ticks.
 constexpr int64_t kIntroSongTicks = 3'277;
@@ -152,11 +153,16 @@ TEST_F(ProgramTest, RefusesBadOptionsInOneLineNamingTheOption) {
       {"--seconds", "1", "--seconds", "2", "--wav", "x.wav", INTRO_SONG_PATH},
       {"--loops", "2", "--loops", "3", INTRO_SONG_PATH},
       {"--loops", "2", "--seconds", "1", "--wav", "x.wav", INTRO_SONG_PATH},
+      {"--force", "--wav", "x.wav", "--force", INTRO_SONG_PATH},
+      {"--info", "--info", INTRO_SONG_PATH},
+      {"--help", "-h"},
+      {"-h", "--help", "--help"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const RunResult r = RunHscplay(dir_, args);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, kUsageExit);
+    EXPECT_EQ(r.out, "");
     const std::string first = r.err.substr(0, r.err.find('\n'));
     EXPECT_NE(first.find(args[0]), std::string::npos) << first;
     EXPECT_FALSE(Exists(Path("x.wav")));
@@ -286,7 +292,7 @@ TEST_F(ProgramTest, OutputsThatWouldBeOneFileAreRefusedBeforeAnythingIsMade) {
     std::vector<std::string> args = {"--seconds", "1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult r = RunHscplay(dir_, args);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, kUsageExit);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(Path("out")));

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kUsageExit = 64;  // EX_USAGE, apart from every run-time error's number
+
 struct Result {
   int exit_code;
   std::string out, err;
@@ -31,6 +33,7 @@ struct ChildSetup {
   std::vector<int> closed_fds;  // closed just before intro starts
   rlim_t file_size_limit = 0;   // bytes; 0: none (SIGXFSZ ignored, so writes fail)
   std::string name = "intro";   // its stdout and stderr files in dir_
+  int pending_signal = 0;       // blocked and raised, so it waits across the exec
 };
 
 class CliTest : public ::testing::Test {
@@ -61,6 +64,13 @@ class CliTest : public ::testing::Test {
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       for (int fd : setup.closed_fds) ::close(fd);
+      if (setup.pending_signal) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, setup.pending_signal);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        ::raise(setup.pending_signal);
+      }
       std::vector<char*> argv{const_cast<char*>(INTRO_BINARY)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -134,9 +144,10 @@ TEST_F(CliTest, BadOptionsAreRefusedOnStandardError) {
   for (auto args : {std::vector<std::string>{"--pace", "warp"},
                     {"--esc-at"},
                     {"--frobnicate"},
-                    {"--esc-at", "1", "--esc-after-frames", "3"}}) {
+                    {"--esc-at", "1", "--esc-after-frames", "3"},
+                    {"--help", "--help"}}) {
     Result r = Run(args);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, kUsageExit);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("intro: "), std::string::npos);
   }
@@ -157,6 +168,21 @@ TEST_F(CliTest, ABreakRequestEndsWithExitCode255AndNoMessage) {
     Result r = Run({"--headless", "--esc-at", "100000"}, signal);
     EXPECT_EQ(r.exit_code, 255) << signal;
     EXPECT_EQ(r.out, "decrunching/initializing..\r\n");
+  }
+}
+
+// A signal sent before the program could take it (still blocked, as one
+// that comes while the program loads) is a break once it can: never a kill,
+// never lost.
+TEST_F(CliTest, ABreakSignalFromBeforeTheStartIsABreak) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ChildSetup setup;
+    setup.pending_signal = signal;
+    Result r = Run({"--headless", "--esc-after-frames", "1"}, setup);
+    EXPECT_EQ(r.exit_code, 255) << signal;
+    EXPECT_EQ(r.err, "") << signal;
+    fs::remove_all(dir_ / "run");  // a break leaves the scratch files
+    fs::create_directory(dir_ / "run");
   }
 }
 
@@ -276,7 +302,7 @@ TEST_F(CliTest, OutputsThatWouldBeOneFileAreRefusedBeforeTheStart) {
       args.push_back(option.substr(option.find(' ') + 1));
     }
     Result r = Run(args);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, kUsageExit);
     EXPECT_EQ(r.out, "");
     const std::string said = r.err.substr(0, r.err.find('\n'));
     EXPECT_NE(said.find(first), std::string::npos) << said;

@@ -175,4 +175,32 @@ TEST(Options, AValueOptionGivenTwiceIsRefusedByName) {
   }
 }
 
+// So is a flag given twice (-h is --help); and the two flags that choose
+// how the show is heard are alternatives.
+TEST(Options, AFlagGivenTwiceOrBothHeadlessAndMuteAreRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;  // nullptr: taken
+  } cases[] = {
+      {{"--headless", "--headless"}, "--headless is given twice; give it once"},
+      {{"--mute", "--pace", "frame", "--mute"}, "--mute is given twice; give it once"},
+      {{"--help", "--help"}, "--help is given twice; give it once"},
+      {{"-h", "--help"}, "--help is given twice; give it once"},
+      {{"-h", "-h"}, "--help is given twice; give it once"},
+      {{"--headless", "--mute"}, "--headless and --mute exclude each other"},
+      {{"--mute", "--headless"}, "--headless and --mute exclude each other"},
+      {{"--headless", "--help"}, nullptr},
+      {{"--mute", "-h"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::string error;
+    const std::optional<host::Options> o = Parse(c.args, &error);
+    EXPECT_EQ(!o, c.message != nullptr) << error;
+    if (c.message) {
+      EXPECT_EQ(error, c.message);
+    }
+  }
+}
+
 }  // namespace

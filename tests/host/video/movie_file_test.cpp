@@ -416,7 +416,7 @@ TEST(MovieFile, BadVideoOptionsAreRefusedBeforeAnythingRuns) {
     const Result r = RunIntro(dir, args);
     std::string joined;
     for (const std::string& a : args) joined += a + " ";
-    EXPECT_EQ(r.exit_code, 2) << joined;
+    EXPECT_EQ(r.exit_code, 64) << joined;  // EX_USAGE
     EXPECT_EQ(r.err.rfind("intro: --video", 0), 0u) << joined << ": " << r.err;
     EXPECT_TRUE(Names(dir).empty()) << joined;
   }
