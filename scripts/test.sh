@@ -5,11 +5,25 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
 # Every C++ file as clang-format writes it.
 "$top/scripts/check_format.sh"
+# ctest with a temporary folder of its own (TMPDIR), which the tests must
+# leave as empty as they found it.
+clean_ctest() {
+  local tmp left status=0
+  tmp="$(mktemp -d)"
+  TMPDIR="$tmp" ctest "$@" || status=$?
+  left="$(ls -A "$tmp")"
+  rm -rf "$tmp"
+  if [ -n "$left" ]; then
+    echo "the tests left in their temporary folder:" $left >&2
+    return 1
+  fi
+  return "$status"
+}
 # The build fails on any warning.
 cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_WERROR=ON
 cmake --build "$top/build-test"
 cd "$top/build-test"
-ctest --output-on-failure -j"$(nproc)"
+clean_ctest --output-on-failure -j"$(nproc)"
 # The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # (not the whole-program scripts: DOSBox, the installed package, the window);
 # the first report fails the run.
@@ -18,7 +32,7 @@ cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build-asan"
 cd "$top/build-asan"
 UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-  ctest -E '^(dos|install|live|movie_live)_' --output-on-failure -j"$(nproc)"
+  clean_ctest -E '^(dos|install|live|movie_live)_' --output-on-failure -j"$(nproc)"
 # The web page, and its tests in Debian's chromium.
 "$top/scripts/web.sh"
 "$top/tests/web/run.sh"
@@ -28,4 +42,4 @@ cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DINTRO_BENCH=OFF
 cmake --build "$top/build-tsan" --target threaded_tests
 cd "$top/build-tsan"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest -L threads --output-on-failure -j"$(nproc)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" clean_ctest -L threads --output-on-failure -j"$(nproc)"

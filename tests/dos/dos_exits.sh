@@ -3,7 +3,8 @@
 # 0 after Esc with no scratch file left; exit code 255 on Ctrl+C and on
 # Ctrl+Break; run-time error 005 with a file of the user's under a scratch
 # name, left untouched; a full disk's run-time error with nothing of the
-# user's lost; after each, the interrupt vectors as they were before it
+# user's lost, while writing and while unpacking, and the rerun on the
+# freed disk that takes the leftovers over and plays; after each, the interrupt vectors as they were before it
 # (VECTORS.EXE beside VITREOUS.EXE lists them).
 #   dos_exits.sh VITREOUS.EXE
 # Exit code 77 (skipped) where DOSBox or the X tools are missing.
@@ -103,6 +104,35 @@ for name in NOTES.TXT FILLER.BIN; do
   cmp -s <(python3 "$here/floppy.py" read before.img "$name") \
     <(python3 "$here/floppy.py" read c/DISK.IMG "$name") || fail "$name was changed"
 done
+
+# Room for the resources but not for the unpacked title: the unpacking's
+# write cannot be whole either, and the title picture stays cut short.
+prepare_case() {
+  python3 "$here/floppy.py" make c/DISK.IMG 32768 NOTES.TXT=notes.txt
+  cp c/DISK.IMG before.img
+}
+run_case "full disk while unpacking" 'imgmount a C:\DISK.IMG -t floppy' "a:" || exit 1
+expect_code 101
+printf '%sRuntime error 101 at 0007:0604.\r\n' "$start_line" | cmp -s - c/OUT.TXT ||
+  fail "standard output: $(cat -A c/OUT.TXT)"
+left="$(python3 "$here/floppy.py" list c/DISK.IMG | tr '\n' ' ')"
+[[ "$left" == *"TITLE.PIX "* ]] || fail "on the disk: $left"
+cmp -s <(python3 "$here/floppy.py" read before.img NOTES.TXT) \
+  <(python3 "$here/floppy.py" read c/DISK.IMG NOTES.TXT) || fail "NOTES.TXT was changed"
+cp c/DISK.IMG full.img
+
+# The same disk with the filler deleted: the run takes the leftovers over,
+# the cut one included, plays and erases them.
+prepare_case() { cp full.img c/DISK.IMG; }
+run_case "rerun after freeing the disk" 'imgmount a C:\DISK.IMG -t floppy' "a:" \
+  'DEL FILLER.BIN' || exit 1
+wait_for_title 'VITREOUS' 20 || fail "the program did not start"
+xdotool keydown --window "$window" Escape
+expect_code 0
+xdotool keyup --window "$window" Escape 2>/dev/null
+printf '%s' "$start_line" | cmp -s - c/OUT.TXT || fail "standard output: $(cat -A c/OUT.TXT)"
+left="$(python3 "$here/floppy.py" list c/DISK.IMG | tr '\n' ' ')"
+[ "$left" = "NOTES.TXT 10 " ] || fail "on the disk: $left"
 exit $status
 INSIDE
 chmod +x inside.sh

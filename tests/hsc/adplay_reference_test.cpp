@@ -21,6 +21,7 @@
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -148,9 +149,8 @@ class AdplayReference : public testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v adplay >/dev/null 2>&1") != 0) GTEST_SKIP() << "adplay missing";
-    char pattern[] = "/tmp/hsc_adplay_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = test_support::MakeTempDir("hsc_adplay_");
+    ASSERT_FALSE(dir.empty());
     song = ReferenceSong();
     std::ofstream out(Path("ref.hsc"), std::ios::binary);
     out.write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));

@@ -35,7 +35,8 @@ for binary in usr/bin/intro usr/bin/hscplay usr/libexec/vitreous/libintro_video_
 done
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+  # lintian leaves a file of its own in its temporary folder.
+  TMPDIR="$work" lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.txt")"
 else
   echo "lintian is not installed: the package was not checked by it"

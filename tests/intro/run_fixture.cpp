@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "intro/intro.h"
@@ -35,9 +36,11 @@ std::vector<RecordedFrame>& RunFixture::Frames() {
 
 void RunFixture::SetUp() {
   old_dir_ = fs::current_path();
-  dir_ =
-      fs::temp_directory_path() / ("intro_run_" + std::to_string(::getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // One folder, not a folder in a folder: a parameterised test's name has a
+  // '/' in it ("EndsWithItsMessageAndExitCode/Case3").
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  dir_ = fs::temp_directory_path() / ("intro_run_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   fs::current_path(dir_);

@@ -24,6 +24,7 @@
 #include "pc/host_hooks.h"
 #include "pc/machine.h"
 #include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -68,9 +69,8 @@ void CountFailure() {
 class Capture : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hsc_capture_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = test_support::MakeTempDir("hsc_capture_");
+    ASSERT_FALSE(dir.empty());
     options = {dir + "/out.wav", dir + "/out.txt", dir + "/out.vgm", dir + "/out.dro"};
     pc::ResetMachine();
     pc::DetachHost();

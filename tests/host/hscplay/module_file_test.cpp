@@ -16,6 +16,7 @@
 
 #include "hsc_module_builder.h"
 #include "hsp_test_packer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ std::vector<uint8_t> Song() {
 class ModuleFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hscplay_module_file_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = test_support::MakeTempDir("hscplay_module_file_");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -20,6 +20,7 @@
 #include "pc/clock.h"
 #include "program_runner.h"
 #include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ bool Exists(const std::string& path) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hscplay_program_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = test_support::MakeTempDir("hscplay_program_");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }

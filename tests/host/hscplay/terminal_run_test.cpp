@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -322,7 +323,9 @@ TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
       {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
-    const std::string stats = "/tmp/hscplay_terminal_run_" + std::to_string(getpid()) + ".txt";
+    const std::string stats = (std::filesystem::temp_directory_path() /
+                               ("hscplay_terminal_run_" + std::to_string(getpid()) + ".txt"))
+                                  .string();
     PtyRun run = Start(stats);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(WaitFor(run, "\x1b[?25l", kViewWaitMs)) << c.name << ": no hidden cursor";
