@@ -29,6 +29,9 @@ int64_t g_heap_blocks_in_use = 0;
 // lock-free atomic is safe for both.
 std::atomic<bool> g_break_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// How the program is ending, for the host's exit hooks.
+uint16_t g_run_error = 0;
+bool g_console_write_failed = false;
 
 void OnBreakSignal(int) {
   g_break_requested.store(true);
@@ -60,7 +63,13 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
 }  // namespace
 
 bool ConsoleWrite(const char* bytes, size_t count) {
-  return WriteAll(STDOUT_FILENO, bytes, count);
+  if (WriteAll(STDOUT_FILENO, bytes, count)) return true;
+  g_console_write_failed = true;
+  return false;
+}
+
+bool ConsoleWriteFailed() {
+  return g_console_write_failed;
 }
 
 bool ErrorConsoleWrite(const char* bytes, size_t count) {
@@ -99,11 +108,16 @@ void ResetHeap() {
 }
 
 [[noreturn]] void RunError(uint16_t error, uint16_t segment, uint16_t offset) {
+  g_run_error = error;
   char line[48];
   int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", error, segment,
                         offset);
   ConsoleWrite(line, static_cast<size_t>(n));
   Terminate(error);
+}
+
+uint16_t RunErrorRaised() {
+  return g_run_error;
 }
 
 void RequestBreak() {

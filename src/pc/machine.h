@@ -12,6 +12,8 @@ bool ConsoleWrite(const char* bytes, size_t count);
 // Standard error, for the program's hints beside a run-time error; true when
 // every byte was written.
 bool ErrorConsoleWrite(const char* bytes, size_t count);
+// Whether a write to standard output has failed since the program started.
+bool ConsoleWriteFailed();
 
 // The heap. nullptr when the block cannot be had.
 void* HeapAllocate(size_t bytes);
@@ -24,6 +26,8 @@ void HeapFree(void* block);
 // The run-time error: "Runtime error NNN at SSSS:OOOO." CR LF on standard
 // output, exit code NNN.
 [[noreturn]] void RunError(uint16_t error, uint16_t segment, uint16_t offset);
+// The run-time error the program is ending with, for the exit hooks; 0: none.
+uint16_t RunErrorRaised();
 
 // A break request (SIGINT, SIGTERM, SIGHUP, Ctrl+C in the window) ends the
 // program with exit code 255 and no message at the next safe point. Safe

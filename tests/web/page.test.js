@@ -266,6 +266,15 @@ test("options the page cannot honour end the program with a message", { timeout:
   assert.deepStrictEqual(errors, []);
 });
 
+test("opened from the disk, the page says that it has to be served", { timeout: 60e3 }, async () => {
+  const page = await browser.newPage();
+  await page.goto("file://" + path.join(pageDir, "index.html"));
+  await page.waitForFunction(() => ["failed", "exited"].includes(intro.state), { timeout: 30e3 });
+  const said = await page.evaluate(() => line.textContent);
+  await page.close();
+  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server/, said);
+});
+
 test("each play frees the one before it", { timeout: 300e3 }, async () => {
   const { page, errors } = await openPage("?esc-after-frames=1&mute");
   const session = await page.target().createCDPSession();

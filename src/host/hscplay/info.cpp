@@ -41,8 +41,10 @@ std::string InfoText(const std::string& path, const Module& module,
   const uint8_t* m = module.bytes.data();
   const size_t size = module.bytes.size();
   std::string out;
-  out += Printf("%s: HSC-Tracker module%s, %zu bytes, %d patterns\n", path.c_str(),
-                module.packed ? " (packed)" : "", size, hsc::HscPatternCount(size));
+  // The name by itself: a long one would not fit Printf's line.
+  out += ShownName(path) +
+         Printf(": HSC-Tracker module%s, %zu bytes, %s\n", module.packed ? " (packed)" : "", size,
+                Counted(hsc::HscPatternCount(size), "pattern", "patterns").c_str());
   const double seconds = static_cast<double>(TicksToPs(length.end_tick)) / pc::kPsPerSecond;
   if (length.capped)
     out += Printf("  length: over %d minutes without a return (played for %s)\n", kSearchCapMinutes,
@@ -61,8 +63,8 @@ std::string InfoText(const std::string& path, const Module& module,
       ++patterns_used;
     }
   }
-  out += Printf("  orders: %d entries played, %d different patterns\n", length.entries_played,
-                patterns_used);
+  out += "  orders: " + Counted(length.entries_played, "entry", "entries") + " played, " +
+         Counted(patterns_used, "different pattern", "different patterns") + "\n";
   out += "  instruments:\n";
   for (int i = 0; i < hsc::kInstrumentCount; ++i) {
     const uint8_t* r = m + i * hsc::kInstrumentBytes;

@@ -258,7 +258,7 @@ int PlayAloud(const Options& options, double started_s) {
     std::string why;
     if (!LoadModule(path, module, why)) {
       if (g_live.view) LeaveView();
-      std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
+      std::fprintf(stderr, "hscplay: %s %s\n", ShownName(path).c_str(), why.c_str());
       status = 1;
       i += direction;
       if (i < 0) {

@@ -49,7 +49,7 @@ int EachModule(const hscplay::Options& options) {
     hscplay::Module module;
     std::string why;
     if (!hscplay::LoadModule(path, module, why)) {
-      std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
+      std::fprintf(stderr, "hscplay: %s %s\n", hscplay::ShownName(path).c_str(), why.c_str());
       status = kExitRefused;
       continue;
     }

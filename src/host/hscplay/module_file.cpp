@@ -38,6 +38,28 @@ bool UnpackModule(const std::vector<uint8_t>& file, bool by_content, Module& mod
   return true;
 }
 
+// The bytes of the printable character at `at`: printable ASCII, or the
+// UTF-8 form of a character from U+00A0 on; 0 for a control character (C0,
+// DEL, C1) or a byte that is no UTF-8 (stray, overlong, a surrogate).
+size_t PrintableLength(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(at);
+  if (first >= 0x20 && first < 0x7F) return 1;
+  const size_t length = first >= 0xC2 && first <= 0xDF   ? 2
+                        : first >= 0xE0 && first <= 0xEF ? 3
+                        : first >= 0xF0 && first <= 0xF4 ? 4
+                                                         : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  uint32_t code = first & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(at + k) & 0x3F);
+  }
+  const uint32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
 bool NamedWithExtension(const std::string& path, const char* extension) {
   if (path.size() < 4) return false;
   std::string ext = path.substr(path.size() - 4);
@@ -46,6 +68,25 @@ bool NamedWithExtension(const std::string& path, const char* extension) {
 }
 
 }  // namespace
+
+std::string ShownName(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(path[i]); };
+  std::string shown;
+  for (size_t i = 0; i < path.size();) {
+    const size_t length = PrintableLength(path, i);
+    if (length > 0) {
+      shown.append(path, i, length);
+      i += length;
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[byte(i) >> 4];
+    shown += kHex[byte(i) & 0x0F];
+    ++i;
+  }
+  return shown;
+}
 
 bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
   bytes.clear();

@@ -39,4 +39,10 @@ bool IdentifyModule(const std::vector<uint8_t>& file, ModuleName name, Module& m
 // ReadInputFile then IdentifyModule.
 bool LoadModule(const std::string& path, Module& module, std::string& why);
 
+// A file's name as a line shows it: each byte of a control character (C0,
+// DEL, C1) or of what is no UTF-8 as \xHH, so that no name moves the
+// cursor, recolours the terminal or breaks a line; other characters as
+// they are.
+std::string ShownName(const std::string& path);
+
 }  // namespace hscplay

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/hscplay/meter.h"
+#include "host/hscplay/module_file.h"
 
 namespace hscplay {
 namespace {
@@ -137,6 +138,10 @@ std::string MeterLine(int channel, float peak, int bar_cells) {
 
 }  // namespace
 
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string FormatTime(double seconds) {
   if (!(seconds > 0)) seconds = 0;
   const long tenths = std::lround(seconds * 10);
@@ -168,10 +173,10 @@ std::vector<std::string> ViewLines(const ViewState& s, int rows, int columns) {
 
 std::string PlainStartLine(const ViewState& s) {
   char line[200];
-  std::snprintf(line, sizeof line, "playing %s%s [%d/%d], %s, %d order entries", s.file.c_str(),
-                s.packed ? " (packed)" : "", s.file_number, s.file_count,
-                FormatTime(s.length_s).c_str(), s.entries);
-  return line;
+  std::snprintf(line, sizeof line, " [%d/%d], %s, ", s.file_number, s.file_count,
+                FormatTime(s.length_s).c_str());
+  return "playing " + ShownName(s.file) + (s.packed ? " (packed)" : "") + line +
+         Counted(s.entries, "order entry", "order entries");
 }
 
 std::string RedrawText(const std::vector<std::string>& lines, int lines_drawn_before) {

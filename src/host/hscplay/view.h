@@ -35,6 +35,9 @@ struct ViewState {
 // "m:ss.s" (and "h:mm:ss.s" from an hour on).
 std::string FormatTime(double seconds);
 
+// "1 pattern", "2 patterns": a count with its noun.
+std::string Counted(int count, const char* one, const char* many);
+
 // The view for a terminal of rows × columns, one string per line, none
 // wider than columns − 1 (nor 79): no line reaches the last column, where a
 // terminal wraps. With fewer rows than the full view the meters go first,

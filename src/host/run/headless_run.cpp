@@ -2,6 +2,7 @@
 #include "host/run/headless_run.h"
 
 #include "host/record/recorder.h"
+#include "host/run/end_notes.h"
 #include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
@@ -16,6 +17,7 @@ int RunHeadless(const Options& options) {
   pc::DetachHost();
   pc::SetPace(options.pace);
   pc::ResetMachine();
+  if (!AddEndNotes()) return kHostFailureExitCode;
 
   if (!StartRunTap(options)) return kHostFailureExitCode;
   if (!StartTaps(options)) {

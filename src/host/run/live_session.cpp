@@ -11,6 +11,7 @@
 #include "host/live/presenter.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
+#include "host/run/end_notes.h"
 #include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
@@ -147,6 +148,7 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   pc::DetachHost();
   pc::SetPace(pc::Pace::kLive);
   pc::ResetMachine();
+  if (!AddEndNotes()) HostFailure();
   PresenterReset();
   pc::SetFrameSink(PresenterOffer);
   pc::SetPacer(PaceRetrace);

@@ -140,6 +140,30 @@ TEST_F(ProgramTest, InfoGivesTheSongsLength) {
   EXPECT_NE(r.out.find("warnings: none"), std::string::npos) << r.out;
 }
 
+// A file's name is shown whole and with its control characters escaped, in
+// the report and in a refusal alike; a count of one is singular.
+TEST_F(ProgramTest, InfoShowsNamesEscapedAndWholeAndCountsOfOneSingular) {
+  hsc_test::ModuleBuilder song(1);
+  song.Cell(0, 0, 0, hsc_test::Note(4, 0), 0);
+  const std::string long_name = std::string(240, 'n') + ".hsc";
+  Write("one\x1b[2J\n.hsc", song.bytes);
+  Write(long_name, song.bytes);
+  Write("bad\t.hsc", {});
+  const RunResult r =
+      RunHscplay(dir_, {"--info", Path("one\x1b[2J\n.hsc"), Path(long_name), Path("bad\t.hsc")});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string head = ": HSC-Tracker module, " + std::to_string(song.bytes.size()) +
+                           " bytes, 1 pattern\n  length: ";
+  EXPECT_EQ(r.out.rfind(Path("one\\x1B[2J\\x0A.hsc") + head, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n" + Path(long_name) + head), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  orders: 1 entry played, 1 different pattern\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err.rfind("hscplay: " + Path("bad\\x09.hsc") + " ", 0), 0u) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  for (const std::string* text : {&r.out, &r.err})
+    for (char c : *text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
 TEST_F(ProgramTest, RefusesBadOptionsInOneLineNamingTheOption) {
   const std::vector<std::vector<std::string>> cases = {
       {"--seconds", "", INTRO_SONG_PATH},

@@ -118,6 +118,20 @@ TEST(View, ShowsWhatATerminalWouldActOnAsQuestionMarks) {
   EXPECT_EQ(line, "..." + s.file.substr(0, 2 * 19) + "  [2/3]");
 }
 
+// The line a song gets when standard output is not a terminal shows the name
+// escaped (it is often read in a terminal later), and one entry singular.
+TEST(View, ThePlainLineShowsTheNameEscaped) {
+  hscplay::ViewState s = FixedState();
+  s.file = "a\x1b]0;x\x07\xc2\x9b\xff\xc3\xa9.hsc";
+  s.entries = 1;
+  EXPECT_EQ(hscplay::PlainStartLine(s),
+            "playing a\\x1B]0;x\\x07\\xC2\\x9B\\xFF\xc3\xa9.hsc [2/3], 3:00.0, 1 order entry");
+  s.entries = 2;
+  s.packed = true;
+  EXPECT_TRUE(hscplay::PlainStartLine(s).ends_with(".hsc (packed) [2/3], 3:00.0, 2 order entries"))
+      << hscplay::PlainStartLine(s);
+}
+
 TEST(View, RedrawsInPlaceOverTheLinesDrawnBefore) {
   // The cursor stays on the last line: up by one less than was drawn.
   EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 0), "\ra\x1b[K\r\nb\x1b[J");

@@ -1,8 +1,10 @@
 // The `intro` program as a user runs it: what it prints, the files it
 // records and leaves, its exit codes.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ struct ChildSetup {
   rlim_t file_size_limit = 0;   // bytes; 0: none (SIGXFSZ ignored, so writes fail)
   std::string name = "intro";   // its stdout and stderr files in dir_
   int pending_signal = 0;       // blocked and raised, so it waits across the exec
+  std::string stdout_to;        // a file for standard output instead ("/dev/full")
+  bool unprivileged = false;    // run as nobody when the test runs as root
 };
 
 class CliTest : public ::testing::Test {
@@ -57,8 +61,12 @@ class CliTest : public ::testing::Test {
     pid_t child = ::fork();
     if (child == 0) {
       ::chdir((dir_ / "run").c_str());
-      std::freopen(out.c_str(), "w", stdout);
+      std::freopen(setup.stdout_to.empty() ? out.c_str() : setup.stdout_to.c_str(), "w", stdout);
       std::freopen(err.c_str(), "w", stderr);
+      // Root may write anywhere: only an ordinary user meets a read-only directory.
+      if (setup.unprivileged && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(126);
       if (setup.file_size_limit) {  // as `ulimit -f` sets it: SIGXFSZ left at its default
         const rlimit limit = {setup.file_size_limit, setup.file_size_limit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -209,20 +217,46 @@ size_t Count(const std::string& text, char c) {
 
 // Closed standard descriptors are taken up before anything opens, so no
 // file of the run takes their numbers; a start line that cannot be written
-// is the run-time error it is on a closed standard output.
+// (standard output closed or full) is the run-time error it is, said on
+// standard error as well, where that is open.
 TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
+  const std::string said = "intro: cannot write to standard output\n";
   struct Case {
     std::vector<int> closed;
+    std::string stdout_to;
     int exit_code;
+    std::string err;
   };
-  for (const Case& c : {Case{{1}, 101}, Case{{0, 1, 2}, 101}, Case{{0}, 0}, Case{{2}, 0}}) {
-    SCOPED_TRACE(::testing::PrintToString(c.closed));
-    Result r = Run({"--headless", "--vgm", "v.vgm"}, ChildSetup{c.closed});
+  for (const Case& c : {Case{{1}, "", 101, said}, Case{{}, "/dev/full", 101, said},
+                        Case{{0, 1, 2}, "", 101, ""}, Case{{0}, "", 0, ""}, Case{{2}, "", 0, ""}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.closed) + c.stdout_to);
+    ChildSetup setup;
+    setup.closed_fds = c.closed;
+    setup.stdout_to = c.stdout_to;
+    Result r = Run({"--headless", "--vgm", "v.vgm"}, setup);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err, c.err);
     EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "v.vgm")));
     fs::remove_all(dir_ / "run");
     fs::create_directory(dir_ / "run");
   }
+}
+
+// The program's own line for a directory it cannot write in is run-time
+// error 005; the host names the directory beside it.
+TEST_F(CliTest, AReadOnlyCurrentDirectoryIsNamedBesideItsRunTimeError) {
+  fs::permissions(dir_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(dir_ / "run", fs::perms::owner_write, fs::perm_options::remove);
+  ChildSetup setup;
+  setup.unprivileged = true;
+  Result r = Run({"--headless", "--esc-after-frames", "1"}, setup);
+  fs::permissions(dir_ / "run", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.out, "decrunching/initializing..\r\nRuntime error 005 at 0005:0101.\r\n");
+  EXPECT_EQ(r.err, "intro: the current directory " + fs::canonical(dir_ / "run").string() +
+                       " cannot be written (Permission denied); the show writes its scratch "
+                       "files there\n");
+  EXPECT_TRUE(Left(dir_ / "run").empty());
 }
 
 // Past the file size limit (a full disk) the output that hits it is said in
