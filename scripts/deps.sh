@@ -16,7 +16,7 @@ fuzz=(clang libclang-rt-dev)
 dos=(g++-multilib cmake ninja-build dosbox)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox adplay clang-format
+  xvfb xauth sox adplay clang-format pulseaudio pulseaudio-utils
   xdotool imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev

@@ -225,10 +225,19 @@ int PlayAloud(const Options& options, double started_s) {
   pc::ResetMachine();
   music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
-  if (!host::AudioOutOpen(queue.get(), options.output)) return 1;
+  host::AudioOutOpen(queue.get(), options.output);
   if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||
       !pc::AddOplListener(MeterListener, nullptr)) {
     std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
+    host::AudioOutClose();
+    return 1;
+  }
+  // The song's clock starts once the device takes samples: a device that
+  // starts late (an idle sound server) would otherwise get the first
+  // second's writes all at once. Until then the signals keep their default
+  // actions: nothing is there to put back.
+  host::AudioOutStart();
+  if (!host::AudioOutAwait(host::kSoundStartLimitSeconds)) {
     host::AudioOutClose();
     return 1;
   }
@@ -237,13 +246,6 @@ int PlayAloud(const Options& options, double started_s) {
   InstallLiveSignals();
   TerminalEnter();
   MeterReset(0);
-  // The song's clock starts once the device takes samples: a device that
-  // starts late (an idle sound server) would otherwise get the first
-  // second's writes all at once.
-  host::AudioOutStart();
-  if (!host::LiveClockAwait(host::AudioOutTaking, host::kSoundStartLimitSeconds))
-    std::fprintf(stderr, "hscplay: the sound device did not start within %g s\n",
-                 host::kSoundStartLimitSeconds);
   host::LiveClockStart();
   const double clock_start_s = host::MonotonicSeconds();
   const double cpu_start_s = CpuSeconds();

@@ -130,13 +130,10 @@ void StartSound() {
   if (!g_session.sound_open) return;
   const LiveScreen& screen = *g_session.screen;
   screen.start_sound();
-  if (!screen.sound_taking) return;
+  if (!screen.await_sound) return;
   const double since_s = MonotonicSeconds();
-  if (!LiveClockAwait(screen.sound_taking, kSoundStartLimitSeconds)) {
-    std::fprintf(stderr, "intro: no sound (the sound device did not start within %g s)\n",
-                 kSoundStartLimitSeconds);
+  if (!screen.await_sound(kSoundStartLimitSeconds))
     pc::RemoveOplListener(OplQueueListener, g_session.opl_queue.get());
-  }
   g_session.sound_wait_s = MonotonicSeconds() - since_s;
 }
 

@@ -22,17 +22,19 @@ struct LiveScreen {
   // From now on a key or closing the screen dismisses the end screen.
   void (*show_ended)();
   bool (*dismissed)();
-  // Opens the sound device over the queue, not yet playing; false (said on
-  // stderr) when there is none: the show runs silent.
+  // Opens the sound device over the queue, not yet playing (the screen may
+  // go on opening it meanwhile); false (said on stderr) when there is none:
+  // the show runs silent.
   bool (*open_sound)(OplWriteQueue* queue, ChipOutput output);
   // Starts the sound device, just before the emulated clock starts; until
   // then it plays silence.
   void (*start_sound)();
-  // True once the device takes samples. The emulated clock waits for it, up
-  // to kSoundStartLimitSeconds, so that a device that starts late gets the
-  // music from its start on. nullptr: a screen whose sound keeps to the
+  // Waits until the device takes samples, for at most limit_s from the
+  // start of its open, so that a device that starts late gets the music
+  // from its start on; a break ends the wait. False when the show goes on
+  // silent (said on stderr). nullptr: a screen whose sound keeps to the
   // emulated clock its own way, not waited for.
-  bool (*sound_taking)();
+  bool (*await_sound)(double limit_s);
   // Silences the sound and then closes the screen; called once, at any end.
   void (*close)();
   // The layer's own figures as "name\tvalue" lines; started_s is when the

@@ -1,12 +1,15 @@
-// The SDL audio device behind the live music. The callback runs on SDL's
-// audio thread and touches only the LiveSoundDevice and the write queue.
+// The SDL audio device behind the live music. The device is opened on a
+// thread of its own; the callback runs on SDL's audio thread and touches
+// only the LiveSoundDevice and the write queue.
 #include "host/sdl/audio_out.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "host/live/live_clock.h"
 #include "host/run/run_end.h"
@@ -16,89 +19,178 @@
 namespace host {
 namespace {
 
+// kOpening: the opening thread is at work. kOpen: the device is ours (playing
+// once started). kFailed: there is none. kGivenUp: it took too long, or the
+// program is ending; a device that opens after all is closed again.
+enum class OpenState { kClosed, kOpening, kOpen, kFailed, kGivenUp };
+
 struct AudioOutState {
+  std::mutex lock;  // over the fields below, between the opening thread and the rest
+  OpenState state = OpenState::kClosed;
   SDL_AudioDeviceID device = 0;
-  std::unique_ptr<LiveSoundDevice> sound;  // kept by the audio thread
-  OplWriteQueue* queue = nullptr;
+  bool start_wanted = false;
+  bool opened = false;  // the device's figures are there to read
+  HeldStderr held;      // standard error, held while the device is being opened
+  std::string failure;  // why there is no device
   int buffer_samples = 0;
   double open_started_s = -1;
   double open_done_s = -1;
+  // Set before the opening thread starts, read by the audio thread.
+  std::unique_ptr<LiveSoundDevice> sound;
+  OplWriteQueue* queue = nullptr;
+  ChipOutput output = ChipOutput::kLinear;
 };
-AudioOutState g_audio;
+// Never destroyed: an opening thread may still be held inside the sound
+// server's library when the program ends.
+AudioOutState& g_audio = *new AudioOutState;
 // Leads the device's messages; the program that opens the device names itself.
 const char* g_program_name = kProgramName;
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
+  auto* out = reinterpret_cast<int16_t*>(stream);
   // Until the show's clock has started the device is only being waited for.
-  const std::optional<pc::EmuTime> now =
-      LiveClockStarted() ? std::optional<pc::EmuTime>(LiveWallNow()) : std::nullopt;
-  LiveSoundFill(*g_audio.sound, *g_audio.queue, now, reinterpret_cast<int16_t*>(stream), count);
+  if (LiveClockStarted())
+    LiveSoundFill(*g_audio.sound, *g_audio.queue, LiveWallNow(), out, count);
+  else
+    LiveSoundFillWaiting(*g_audio.sound, LiveWallNow(), out, count);
 }
 
-// SDL's audio started and its default device opened, with the sound
-// libraries' own lines kept off standard error; 0 when there is none.
-SDL_AudioDeviceID OpenDevice(const SDL_AudioSpec& want, SDL_AudioSpec* have) {
-  HeldStderr held = HoldStderr();
-  SDL_AudioDeviceID device = 0;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  ReleaseStderr(held, kAlsaLinePrefix);
-  return device;
+// Standard error back, with what was written meanwhile less the sound
+// library's lines; g_audio.lock held.
+void ReleaseHeldStderr() {
+  ReleaseStderr(g_audio.held, kAlsaLinePrefix);
 }
 
-}  // namespace
-
-bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output) {
-  g_audio.open_started_s = MonotonicSeconds();
+// SDL's audio started and its default device opened, paused; 0 when there
+// is none (the reason in *failure).
+SDL_AudioDeviceID OpenDevice(SDL_AudioSpec* have, std::string* failure) {
   SDL_AudioSpec want = {};
   want.freq = kAudioRateHz;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kAudioBufferSamples;
   want.callback = FillAudio;
+  SDL_AudioDeviceID device = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    *failure = SDL_GetError();
+    return 0;
+  }
+  if (!LiveSoundDeviceInit(*g_audio.sound, have->freq, have->samples, g_audio.output)) {
+    *failure = "device rate " + std::to_string(have->freq) + " Hz";
+    SDL_CloseAudioDevice(device);
+    return 0;
+  }
+  return device;
+}
+
+// The opening thread. Only it waits on the sound server.
+void OpenOnItsThread() {
+  {
+    std::lock_guard<std::mutex> hold(g_audio.lock);
+    if (g_audio.state != OpenState::kOpening) return;
+    g_audio.held = HoldStderr();
+  }
   SDL_AudioSpec have = {};
-  g_audio.sound = std::make_unique<LiveSoundDevice>();
-  g_audio.queue = queue;
-  g_audio.device = OpenDevice(want, &have);
-  if (g_audio.device == 0) {
-    std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
-    return false;
+  std::string failure;
+  const SDL_AudioDeviceID device = OpenDevice(&have, &failure);
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  ReleaseHeldStderr();
+  if (g_audio.state != OpenState::kOpening) {
+    // Given up meanwhile: the show went on without it.
+    if (device != 0) SDL_CloseAudioDevice(device);
+    return;
   }
-  if (!LiveSoundDeviceInit(*g_audio.sound, have.freq, have.samples, output)) {
-    std::fprintf(stderr, "%s: no sound (device rate %d Hz)\n", g_program_name, have.freq);
-    SDL_CloseAudioDevice(g_audio.device);
-    g_audio.device = 0;
-    return false;
+  if (device == 0) {
+    g_audio.failure = failure;
+    g_audio.state = OpenState::kFailed;
+    return;
   }
+  g_audio.device = device;
   g_audio.buffer_samples = have.samples;
   g_audio.open_done_s = MonotonicSeconds();
-  return true;
+  g_audio.opened = true;
+  g_audio.state = OpenState::kOpen;
+  if (g_audio.start_wanted) SDL_PauseAudioDevice(device, 0);
+}
+
+// The device is taking samples, or there will be none.
+bool Settled() {
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  return g_audio.state == OpenState::kFailed ||
+         (g_audio.state == OpenState::kOpen &&
+          g_audio.sound->taking.load(std::memory_order_acquire));
+}
+
+// From now on the device is not waited for; one that is open stays paused
+// (closing it would wait on the sound server). g_audio.lock held.
+void GiveUp() {
+  if (g_audio.state == OpenState::kOpen) SDL_PauseAudioDevice(g_audio.device, 1);
+  if (g_audio.state == OpenState::kOpening || g_audio.state == OpenState::kOpen)
+    g_audio.state = OpenState::kGivenUp;
+  ReleaseHeldStderr();
+}
+
+}  // namespace
+
+void AudioOutOpen(OplWriteQueue* queue, ChipOutput output) {
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  g_audio.open_started_s = MonotonicSeconds();
+  g_audio.sound = std::make_unique<LiveSoundDevice>();
+  g_audio.queue = queue;
+  g_audio.output = output;
+  g_audio.state = OpenState::kOpening;
+  std::thread(OpenOnItsThread).detach();
 }
 
 void AudioOutStart() {
-  if (g_audio.device == 0) return;
-  SDL_PauseAudioDevice(g_audio.device, 0);
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  g_audio.start_wanted = true;
+  if (g_audio.state == OpenState::kOpen) SDL_PauseAudioDevice(g_audio.device, 0);
 }
 
-bool AudioOutTaking() {
-  return g_audio.device != 0 && g_audio.sound->taking.load(std::memory_order_acquire);
+bool AudioOutAwait(double limit_s) {
+  const double left_s = g_audio.open_started_s + limit_s - MonotonicSeconds();
+  const bool settled = LiveClockAwait(Settled, left_s > 0 ? left_s : 0);
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> hold(g_audio.lock);
+    if (settled && g_audio.state == OpenState::kOpen) return true;
+    if (g_audio.state == OpenState::kFailed) {
+      failure = g_audio.failure;
+    } else {
+      GiveUp();
+      char why[64];
+      std::snprintf(why, sizeof why, "the sound device did not start within %g s", limit_s);
+      failure = why;
+    }
+  }
+  std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, failure.c_str());
+  return false;
 }
 
 void AudioOutClose() {
-  if (g_audio.device == 0) return;
-  SDL_CloseAudioDevice(g_audio.device);
-  g_audio.device = 0;
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  if (g_audio.state == OpenState::kOpen) {
+    SDL_CloseAudioDevice(g_audio.device);
+    g_audio.state = OpenState::kClosed;
+    return;
+  }
+  GiveUp();
 }
 
 AudioOutFigures AudioOutGetFigures() {
-  // While the device is open its thread is stopped for the copy.
-  if (g_audio.device != 0) SDL_LockAudioDevice(g_audio.device);
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  // While the device plays its thread is stopped for the copy.
+  const bool playing = g_audio.state == OpenState::kOpen;
+  if (playing) SDL_LockAudioDevice(g_audio.device);
   AudioOutFigures f;
   f.open_started_s = g_audio.open_started_s;
   f.open_done_s = g_audio.open_done_s;
   f.buffer_samples = g_audio.buffer_samples;
-  if (g_audio.sound) {
+  if (g_audio.opened) {
     const DeviceClock& clock = g_audio.sound->clock;
     f.open = clock.rate_hz != 0;
     f.rate_hz = clock.rate_hz;
@@ -112,7 +204,7 @@ AudioOutFigures AudioOutGetFigures() {
     f.largest_write_delay_ps = g_audio.sound->sound.largest_write_delay_ps;
   }
   if (g_audio.queue) f.dropped_writes = g_audio.queue->dropped.load();
-  if (g_audio.device != 0) SDL_UnlockAudioDevice(g_audio.device);
+  if (playing) SDL_UnlockAudioDevice(g_audio.device);
   return f;
 }
 

@@ -30,16 +30,22 @@ struct AudioOutFigures {
   int64_t dropped_writes = 0;
 };
 
-// Starts SDL's audio and opens the default device, paused. False when there
-// is no device (a message on stderr).
-bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output);
-// Starts playing. Until the emulated clock has started (LiveClockStart) the
-// device is given silence; from then on the callback makes, at wall time w,
-// the music of emulated time w minus kLiveSoundLatency_ps.
+// Starts opening SDL's audio and its default device, paused, on a thread of
+// its own: a sound server that does not answer (stopped, hung) holds up
+// neither the window, nor its keys, nor the program's signals.
+void AudioOutOpen(OplWriteQueue* queue, ChipOutput output);
+// Starts playing as soon as the device is open. Until the emulated clock
+// has started (LiveClockStart) the device is given silence; from then on
+// the callback makes, at wall time w, the music of emulated time w minus
+// kLiveSoundLatency_ps.
 void AudioOutStart();
-// True once the device has asked for its first samples.
-bool AudioOutTaking();
-// Silences and closes the device (any thread; the program's end).
+// Waits until the device takes samples at its pace, for at most limit_s
+// from the start of the open; a break ends the wait (pc::CheckBreak).
+// False when there is no sound, said on stderr: no device, or one that did
+// not start in time, which is then given up for the rest of the run.
+bool AudioOutAwait(double limit_s);
+// Silences and closes the device (any thread; the program's end). A device
+// still being opened is left to its thread, which nothing waits for.
 void AudioOutClose();
 AudioOutFigures AudioOutGetFigures();
 // The name that leads the device's messages ("intro" unless set).

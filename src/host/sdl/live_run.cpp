@@ -23,6 +23,11 @@ void CloseSoundThenWindow() {
   WindowStop();
 }
 
+bool OpenSound(OplWriteQueue* queue, ChipOutput output) {
+  AudioOutOpen(queue, output);
+  return true;
+}
+
 void WriteSdlFigures(std::FILE* f, double started_s) {
   const AudioOutFigures audio = AudioOutGetFigures();
   const WindowFigures window = WindowGetFigures();
@@ -57,9 +62,11 @@ void WriteSdlFigures(std::FILE* f, double started_s) {
                static_cast<long long>(audio.dropped_writes));
 }
 
+// The device is opened on a thread of its own: whether there is one is
+// known only by the wait for it.
 constexpr LiveScreen kSdlScreen = {
-    WindowTakeScanByte, WindowShowEnded, WindowDismissed,      AudioOutOpen,
-    AudioOutStart,      AudioOutTaking,  CloseSoundThenWindow, WriteSdlFigures,
+    WindowTakeScanByte, WindowShowEnded, WindowDismissed,      OpenSound,
+    AudioOutStart,      AudioOutAwait,   CloseSoundThenWindow, WriteSdlFigures,
 };
 
 bool HasDisplayServer() {

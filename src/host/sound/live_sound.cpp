@@ -89,22 +89,34 @@ void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_
 bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples,
                          ChipOutput output) {
   device.samples = 0;
+  device.steady_since = -1;
+  device.steady_samples = 0;
   device.taking.store(false);
   return DeviceClockInit(device.clock, rate_hz, buffer_samples) &&
          LiveSoundInit(device.sound, rate_hz, kLiveSoundLatency_ps, output);
 }
 
-void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,
-                   int16_t* out, size_t count) {
-  device.taking.store(true, std::memory_order_release);
-  if (!now) {
-    std::memset(out, 0, count * sizeof *out);
-    return;
+void LiveSoundFillWaiting(LiveSoundDevice& device, pc::EmuTime wall, int16_t* out, size_t count) {
+  std::memset(out, 0, count * sizeof *out);
+  if (device.taking.load(std::memory_order_relaxed)) return;
+  // More than two buffers behind its pace, the device had stopped asking:
+  // its pace is watched again from this callback.
+  const pc::EmuTime given = SamplesToPs(device.steady_samples, device.clock.rate_hz);
+  if (device.steady_since < 0 || wall - device.steady_since > given + 2 * device.clock.buffer_ps) {
+    device.steady_since = wall;
+    device.steady_samples = 0;
   }
-  DeviceClockFollow(device.clock, *now, device.samples);
+  device.steady_samples += static_cast<int64_t>(count);
+  if (wall - device.steady_since >= kDeviceSteady_ps)
+    device.taking.store(true, std::memory_order_release);
+}
+
+void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, pc::EmuTime now, int16_t* out,
+                   size_t count) {
+  DeviceClockFollow(device.clock, now, device.samples);
   ResamplerSetOutputRate(device.sound.resampler, device.clock.steer_rate_hz);
   device.sound.latency_ps = DeviceClockLatency(device.clock, kLiveSoundLatency_ps);
-  device.sound.buffer_wall = *now;
+  device.sound.buffer_wall = now;
   LiveSoundRender(device.sound, queue, out, count);
   device.samples += static_cast<int64_t>(count);
 }

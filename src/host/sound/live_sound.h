@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "host/sound/chip_output.h"
 #include "host/sound/device_clock.h"
@@ -76,22 +75,36 @@ struct LiveSoundDevice {
   LiveSound sound;
   DeviceClock clock;
   int64_t samples = 0;  // given since the show's clock started
-  // Set at the device's first callback. The show's clock waits for it: a
-  // device that starts late (an idle sound server, Bluetooth headphones)
-  // would otherwise be handed the music of its first second all at once.
+  // While the show waits: the wall time from which the device has asked for
+  // its samples at its pace (none yet: -1), and the samples given since.
+  pc::EmuTime steady_since = -1;
+  int64_t steady_samples = 0;
+  // Set once the device has kept its pace for kDeviceSteady_ps. The show's
+  // clock waits for it: a device that starts late (an idle sound server,
+  // Bluetooth headphones) would otherwise be handed the music of its first
+  // second all at once.
   std::atomic<bool> taking{false};
 };
+
+// A sound server may ask for a first buffer at once and then for nothing
+// until its sink wakes up, up to 2 s later: a device counts as started
+// only once it has asked for its samples at its pace for this long.
+inline constexpr pc::EmuTime kDeviceSteady_ps = 40 * pc::kPsPerSecond / 1000;
 
 // False for a rate or buffer the device clock or the resampler cannot serve.
 bool LiveSoundDeviceInit(LiveSoundDevice& device, int rate_hz, int buffer_samples,
                          ChipOutput output);
 
-// The device's callback: the next `count` samples. `now` is the wall clock
-// as emulated time since the show's clock started, nullopt while the show
-// still waits for the device: then silence, which follows no clock and
-// plays no music. From the first callback after the start on, the device's
-// clock is followed and the music rendered for it.
-void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<pc::EmuTime> now,
-                   int16_t* out, size_t count);
+// The device's callback while the show still waits for it: `count` samples
+// of silence, which follows no clock and plays no music. `wall` is the wall
+// clock, from any zero; the device's pace is watched on it.
+void LiveSoundFillWaiting(LiveSoundDevice& device, pc::EmuTime wall, int16_t* out, size_t count);
+
+// The device's callback once the show's clock has started: the next `count`
+// samples. `now` is the wall clock as emulated time since the show's clock
+// started. The device's clock is followed from the first of these on, and
+// the music rendered for it.
+void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, pc::EmuTime now, int16_t* out,
+                   size_t count);
 
 }  // namespace host

@@ -35,14 +35,9 @@ make_end_screen_reference "$intro" || { echo "no reference end screen"; exit 1; 
 start_window_manager
 export SDL_AUDIODRIVER=dummy INTRO_LIVE_STATS="$PWD/stats.tsv"
 if command -v pulseaudio >/dev/null; then
-  export XDG_RUNTIME_DIR="$PWD/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --log-target=file:"$PWD/pulse.log" \
-    --load="module-null-sink sink_name=null rate=48000" \
-    --load="module-native-protocol-unix" &
-  pulse=$!
+  start_pulseaudio || exit 1
   # The server and its silent stream end with this script, however it ends.
-  trap 'kill ${silence:-} "$pulse" 2>/dev/null' EXIT
-  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+  trap 'kill ${silence:-} "$pulse" 2>/dev/null; rm -rf "$end_screen_dir"' EXIT
   if [ "${IDLE_SINK:-0}" != 1 ]; then
     pacat --raw --rate=48000 --channels=1 --format=s16le --latency-msec=20 /dev/zero &
     silence=$!

@@ -34,3 +34,20 @@ find_window() {
   [ -n "$window" ] || { echo "no window" >&2; kill "$1"; return 1; }
   echo "$window"
 }
+
+# start_pulseaudio: a PulseAudio server of its own under $PWD/runtime with
+# one null sink at 48 kHz (a device that keeps to the wall clock), left
+# idle, once it takes clients; its process id in $pulse, which the caller
+# ends. Exit code 77 (skipped) where pulseaudio is not installed.
+start_pulseaudio() {
+  need_tools pulseaudio
+  export XDG_RUNTIME_DIR="$PWD/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --log-target=file:"$PWD/pulse.log" \
+    --load="module-null-sink sink_name=null rate=48000" \
+    --load="module-native-protocol-unix" &
+  pulse=$!
+  local _
+  for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && return 0; sleep 0.05; done
+  echo "the sound server did not start"
+  return 1
+}

@@ -96,15 +96,17 @@ TEST(OplWriteQueue, AFullQueueDropsAndCountsWhatDoesNotFit) {
 }
 
 // A device whose first callback comes `start` after it was started, then
-// one every buffer, fed by LiveSoundFill for 3 s of its stream. The song
-// writes a register every 10 ms of emulated time, each as the emulation,
-// held to the wall clock, reaches it. With `clock_waits` the show's clock
-// starts (one look at the device later, as the session looks every
-// millisecond) once the device takes samples; without, when the device is
-// started.
+// one every buffer, fed by LiveSoundFill for 3 s of its stream; with
+// `first_alone` a first callback comes at once, as a sound server asks for
+// a buffer to hold before its sink wakes up. The song writes a register
+// every 10 ms of emulated time, each as the emulation, held to the wall
+// clock, reaches it. With `clock_waits` the show's clock starts (one look
+// at the device later, as the session looks every millisecond) once the
+// device takes samples; without, when the device is started.
 struct LateStart {
   pc::EmuTime start;
   bool clock_waits;
+  bool first_alone = false;
 };
 
 std::unique_ptr<LiveSoundDevice> RunLateDevice(const LateStart& run) {
@@ -118,13 +120,15 @@ std::unique_ptr<LiveSoundDevice> RunLateDevice(const LateStart& run) {
   pc::EmuTime next_write = 0;
   std::vector<int16_t> out(kBuffer);
   for (int64_t k = 0; k < 3 * kDeviceRateHz / kBuffer; ++k) {
-    const pc::EmuTime wall = run.start + k * buffer;
+    const pc::EmuTime wall = run.first_alone && k == 0 ? 0 : run.start + k * buffer;
     for (; clock_zero && *clock_zero + next_write <= wall; next_write += 10 * kMs)
       Push(*queue, next_write, 0xA0, static_cast<uint8_t>(next_write / kMs));
-    std::optional<pc::EmuTime> now;
-    if (clock_zero) now = wall - *clock_zero;
-    LiveSoundFill(*device, *queue, now, out.data(), out.size());
-    if (!clock_zero && device->taking.load()) clock_zero = wall + 1 * kMs;
+    if (clock_zero) {
+      LiveSoundFill(*device, *queue, wall - *clock_zero, out.data(), out.size());
+    } else {
+      LiveSoundFillWaiting(*device, wall, out.data(), out.size());
+      if (device->taking.load()) clock_zero = wall + 1 * kMs;
+    }
   }
   EXPECT_GT(next_write, 2000 * kMs);  // the song went on
   return device;
@@ -134,11 +138,17 @@ std::unique_ptr<LiveSoundDevice> RunLateDevice(const LateStart& run) {
 // starts late: each write sounds its fixed latency and one buffer after it
 // was made, from the device's first buffer on.
 TEST(LiveSoundDevice, ADeviceThatStartsLateIsWaitedForAndLosesNothing) {
-  for (pc::EmuTime start : {0 * kMs, 880 * kMs, 2500 * kMs}) {
-    const auto device = RunLateDevice({start, /*clock_waits=*/true});
-    EXPECT_EQ(device->sound.late_writes, 0) << start / kMs << " ms";
-    EXPECT_LT(device->sound.largest_write_delay_ps, kLiveSoundLatency_ps + 20 * kMs)
-        << start / kMs << " ms";
+  const LateStart waited[] = {
+      {0 * kMs, true},
+      {880 * kMs, true},
+      {2500 * kMs, true},
+      {1950 * kMs, true, /*first_alone=*/true},
+  };
+  for (const LateStart& run : waited) {
+    SCOPED_TRACE(testing::Message() << run.start / kMs << " ms, first alone " << run.first_alone);
+    const auto device = RunLateDevice(run);
+    EXPECT_EQ(device->sound.late_writes, 0);
+    EXPECT_LT(device->sound.largest_write_delay_ps, kLiveSoundLatency_ps + 20 * kMs);
     EXPECT_EQ(device->clock.underruns, 0);
   }
   // Not waited for, the writes of the first 880 ms come at once.
@@ -148,24 +158,28 @@ TEST(LiveSoundDevice, ADeviceThatStartsLateIsWaitedForAndLosesNothing) {
 }
 
 TEST(LiveSoundDevice, IsSilentWhileWaitedFor) {
+  constexpr size_t kBuffer = 480;
   auto device = std::make_unique<LiveSoundDevice>();
   auto queue = std::make_unique<OplWriteQueue>();
-  ASSERT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, 480, ChipOutput::kLinear));
+  ASSERT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, kBuffer, ChipOutput::kLinear));
   for (const TimedOplWrite& w : kToneSetup) Push(*queue, w.time, w.reg, w.value);
   Push(*queue, 0, 0xB0, kKeyOnBlock4);
-  EXPECT_FALSE(device->taking.load());
-  std::vector<int16_t> out(480, 1234);
-  LiveSoundFill(*device, *queue, std::nullopt, out.data(), out.size());
-  EXPECT_TRUE(device->taking.load());
-  EXPECT_EQ(FirstSound(out), -1);
-  EXPECT_EQ(out.front(), 0);
+  const pc::EmuTime buffer = SamplesToPs(kBuffer, kDeviceRateHz);
+  std::vector<int16_t> out(kBuffer, 1234);
+  pc::EmuTime wall = 5000 * kMs;  // any zero
+  for (; !device->taking.load(); wall += buffer) {
+    ASSERT_LT(wall, 6000 * kMs) << "a device at its pace counts as started";
+    LiveSoundFillWaiting(*device, wall, out.data(), out.size());
+    EXPECT_EQ(FirstSound(out), -1);
+    EXPECT_EQ(out.front(), 0);
+  }
   EXPECT_EQ(device->clock.callbacks, 0);  // no clock followed yet
   EXPECT_EQ(device->samples, 0);
   // The clock started: the music from its time 0 on.
   std::vector<int16_t> music(4800);
-  for (size_t at = 0; at < music.size(); at += 480)
+  for (size_t at = 0; at < music.size(); at += kBuffer)
     LiveSoundFill(*device, *queue, static_cast<pc::EmuTime>(at) * pc::kPsPerSecond / kDeviceRateHz,
-                  music.data() + at, 480);
+                  music.data() + at, kBuffer);
   EXPECT_GE(FirstSound(music), 0);
   EXPECT_EQ(device->sound.late_writes, 0);
 }
