@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -331,13 +332,16 @@ TEST_F(ProgramTest, AFullDiskIsOneLineAndLeavesNoFileHalfWritten) {
   EXPECT_EQ(U32(vgm, 4), vgm.size() - 4);
 }
 
-// Until the rendering is under way: the WAV holds samples past its header
-// (about a minute at most, should the program have ended before).
-void WaitForSamples(const std::string& path) {
+// Until the rendering is under way: the WAV, under its hidden name while it
+// is written, holds samples past its header (about a minute at most, should
+// the program have ended before).
+void WaitForSamples(const std::string& dir, const std::string& name) {
   constexpr off_t kWavHeaderBytes = 44;
   for (int polls = 0; polls < 60'000; ++polls) {  // a millisecond each
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > kWavHeaderBytes) return;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().starts_with("." + name + ".") &&
+          e.file_size() > kWavHeaderBytes)
+        return;
     usleep(1'000);
   }
 }
@@ -347,7 +351,7 @@ TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
     const RunResult r = RunHscplay(
         dir_, {"--seconds", "3600", "--wav", "out.wav", "--vgm", "out.vgm", INTRO_SONG_PATH}, {},
         [this, sig](pid_t pid) {
-          WaitForSamples(Path("out.wav"));
+          WaitForSamples(dir_, "out.wav");
           kill(pid, sig);
         });
     EXPECT_EQ(r.exit_code, 128 + sig) << r.err;

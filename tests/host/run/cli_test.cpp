@@ -183,7 +183,8 @@ size_t Count(const std::string& text, char c) {
 
 // Closed standard descriptors are taken up before anything opens, so no
 // file of the run takes their numbers; a start line that cannot be written
-// is the run-time error it is on a closed standard output.
+// is the run-time error it is on a closed standard output, and a run that
+// ends so, before its first frame, leaves no output.
 TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
   struct Case {
     std::vector<int> closed;
@@ -193,7 +194,10 @@ TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
     SCOPED_TRACE(::testing::PrintToString(c.closed));
     Result r = Run({"--headless", "--vgm", "v.vgm"}, ChildSetup{c.closed});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "v.vgm")));
+    if (c.exit_code == 0)
+      EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "v.vgm")));
+    else
+      EXPECT_TRUE(Left(dir_ / "run").empty());
     fs::remove_all(dir_ / "run");
     fs::create_directory(dir_ / "run");
   }
