@@ -289,6 +289,33 @@ TEST_F(CliTest, OutputsThatWouldBeOneFileAreRefusedBeforeTheStart) {
   }
 }
 
+// A symbolic link that leads to a name not made yet is followed as the file's
+// creation would follow it: the outputs it joins are refused before the
+// start as any other two names of one file are, with nothing made.
+TEST_F(CliTest, DanglingLinksAreFollowedWhenOutputsAreCompared) {
+  const int clash_code = Run({"--headless", "--vgm", "a", "--dro", "a"}).exit_code;
+  struct Case {
+    std::string link, target;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"L", "newdir", {"--record", "newdir", "--vgm", "L/x.vgm"}},
+      {"link.vgm", "q.avi", {"--video", "q.avi", "--vgm", "link.vgm"}},
+      {"up", "../run/sub/..", {"--opl-log", "up/o.txt", "--dro", "o.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.target);
+    fs::create_symlink(c.target, dir_ / "run" / c.link);
+    std::vector<std::string> args = {"--headless", "--esc-after-frames", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.exit_code, clash_code) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Left(dir_ / "run"), std::vector<std::string>{c.link});
+    fs::remove(dir_ / "run" / c.link);
+  }
+}
+
 // An output named like a scratch file of the current directory, in any case
 // and however the directory is spelt, is refused before anything is made;
 // the same name elsewhere is an ordinary file.
