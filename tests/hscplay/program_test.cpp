@@ -189,9 +189,22 @@ TEST_F(ProgramTest, ReplacesAFileOfTheUsersOnlyWithForce) {
   EXPECT_EQ(Lines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("out.wav exists"), std::string::npos) << r.err;
   EXPECT_EQ(test_support::FileBytes(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  // The old file goes only when the new one is whole: a rendering that
+  // cannot be finished (a full disk) leaves it as it was.
+  r = RunHscplay(dir_, {"--force", "--seconds", "60", "--wav", "out.wav", INTRO_SONG_PATH}, [] {
+    const rlimit limit = {1 << 20, 1 << 20};  // the WAV needs about 6 MB
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("hscplay: cannot write out.wav: File too large"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(test_support::FileBytes(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
   r = RunHscplay(dir_, {"--force", "--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) files += !e.is_directory();
+  EXPECT_EQ(files, 1u) << "a hidden file left beside out.wav";
 }
 
 // Whatever stands at an output's name that is not a regular file is left as
