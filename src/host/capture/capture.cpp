@@ -4,10 +4,12 @@
 // Here: which outputs are open, the end time, and what a lost output does.
 #include "host/capture/capture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/capture/capture_file.h"
 #include "host/capture/dro_writer.h"
@@ -61,6 +63,17 @@ void LoseOutput(CaptureFile& file, const char* cause) {
   }
 }
 
+// An output that holds all its format can: it ends there, whole, and the
+// run goes on. Said once.
+void SayFull(CaptureFile& file, const char* format, int64_t units, int64_t units_per_second) {
+  if (file.full_told) return;
+  file.full_told = true;
+  const int64_t s = units / units_per_second;
+  std::fprintf(stderr, "%s: %s ends at %lld:%02lld:%02lld, the longest a %s file can hold\n",
+               g_capture.program.c_str(), file.path.c_str(), static_cast<long long>(s / 3600),
+               static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), format);
+}
+
 // The outcome of a writer's call: a cause loses its output.
 void Check(CaptureFile& file, const char* cause) {
   if (cause) LoseOutput(file, cause);
@@ -96,9 +109,14 @@ void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
   }
   if (CaptureFileIsOpen(c.log.file))
     Check(c.log.file, OplLogWrite(c.log, c.tick, reg, value, ChipSampleAt(time)));
-  if (CaptureFileIsOpen(c.vgm.file)) VgmWrite(c.vgm, SampleAtTime(time, kVgmRateHz), reg, value);
-  if (CaptureFileIsOpen(c.dro.file) && !DroWrite(c.dro, MsAt(time), reg, value) &&
-      !c.dro_codemap_full) {
+  if (CaptureFileIsOpen(c.wav.file) && c.wav.full)
+    SayFull(c.wav.file, "WAV", c.wav.max_samples, opl::kOplRateHz);
+  if (CaptureFileIsOpen(c.vgm.file) && !VgmWrite(c.vgm, SampleAtTime(time, kVgmRateHz), reg, value))
+    SayFull(c.vgm.file, "VGM", kVgmMaxSamples, kVgmRateHz);
+  if (!CaptureFileIsOpen(c.dro.file)) return;
+  const DroWritten dro = DroWrite(c.dro, MsAt(time), reg, value);
+  if (dro == DroWritten::kFileFull) SayFull(c.dro.file, "DRO", kDroMaxMs, kMsPerSecond);
+  if (dro == DroWritten::kCodemapFull && !c.dro_codemap_full) {
     std::fprintf(stderr, "%s: DRO codemap full, register %02X not recorded\n", c.program.c_str(),
                  reg);
     c.dro_codemap_full = true;
@@ -119,17 +137,31 @@ void OnSongLoop(void*) {
 
 constexpr music::MusicObserver kMusicObserver = {nullptr, OnMusicTick, OnSongLoop};
 
-// Creates the file of an output, which must not exist yet; nothing for an
-// empty path.
-bool CreateNew(CaptureFile& file, const std::string& path) {
-  file.path = path;
+// Creates the file of an output, which must not exist yet (unless at_name
+// allows it); nothing for an empty path. `shown` names it in messages.
+bool CreateNew(CaptureFile& file, const std::string& path, const std::string& shown,
+               AtItsName at_name) {
+  file.path = shown.empty() ? path : shown;
   if (path.empty()) return true;
-  if (const int error = CaptureFileCreate(file, path)) {
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", g_capture.program.c_str(), path.c_str(),
+  if (const int error = CaptureFileCreate(file, path, at_name)) {
+    std::fprintf(stderr, "%s: cannot create %s: %s\n", g_capture.program.c_str(), file.path.c_str(),
                  error == EEXIST ? "the file exists" : std::strerror(error));
     return false;
   }
   return true;
+}
+
+// Files that runs killed while writing them left beside the outputs.
+void RemoveStaleFilesBeside(const CaptureOptions& options) {
+  std::vector<std::string> dirs;
+  for (const std::string* path : {&options.opl_log_path, &options.vgm_path, &options.dro_path,
+                                  options.wav_shown_as.empty() ? &options.wav_path : nullptr}) {
+    if (!path || path->empty()) continue;
+    const std::string dir = DirectoryOf(*path);
+    if (std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
+    dirs.push_back(dir);
+    RemoveStaleTempOutputs(dir, options.program);
+  }
 }
 
 void CloseAndRemoveAll() {
@@ -159,10 +191,11 @@ bool StartCapture(const CaptureOptions& options) {
   g_capture.end_time = options.end_time;
   g_capture.on_failure = options.on_failure;
   DroReset(g_capture.dro);
-  bool ok = CreateNew(g_capture.wav.file, options.wav_path) &&
-            CreateNew(g_capture.log.file, options.opl_log_path) &&
-            CreateNew(g_capture.vgm.file, options.vgm_path) &&
-            CreateNew(g_capture.dro.file, options.dro_path);
+  const AtItsName at_name = options.at_name;
+  bool ok = CreateNew(g_capture.wav.file, options.wav_path, options.wav_shown_as, at_name) &&
+            CreateNew(g_capture.log.file, options.opl_log_path, "", at_name) &&
+            CreateNew(g_capture.vgm.file, options.vgm_path, "", at_name) &&
+            CreateNew(g_capture.dro.file, options.dro_path, "", at_name);
   if (ok && CaptureFileIsOpen(g_capture.wav.file)) {
     const char* cause = WavStart(g_capture.wav, options.wav_output);
     Check(g_capture.wav.file, cause);  // said and removed when it fails
@@ -177,6 +210,7 @@ bool StartCapture(const CaptureOptions& options) {
     CloseAndRemoveAll();
     return false;
   }
+  RemoveStaleFilesBeside(options);
   g_capture.active = true;
   music::MusicSetObserver(&kMusicObserver);
   return true;
@@ -186,15 +220,24 @@ bool FinishCapture() {
   if (!g_capture.active) return true;
   CaptureState& c = g_capture;
   c.finishing = true;
-  if (CaptureFileIsOpen(c.wav.file))
+  if (CaptureFileIsOpen(c.wav.file)) {
     Check(c.wav.file, WavFinish(c.wav, ChipSampleAt(CaptureNow())));
+    if (CaptureFileIsOpen(c.wav.file) && c.wav.full)
+      SayFull(c.wav.file, "WAV", c.wav.max_samples, opl::kOplRateHz);
+  }
   CloseOutput(c.wav.file);
   if (CaptureFileIsOpen(c.log.file)) Check(c.log.file, OplLogFinish(c.log));
   CloseOutput(c.log.file);
-  if (CaptureFileIsOpen(c.vgm.file))
-    Check(c.vgm.file, VgmFinish(c.vgm, SampleAtTime(CaptureNow(), kVgmRateHz)));
+  if (CaptureFileIsOpen(c.vgm.file)) {
+    const int64_t end = SampleAtTime(CaptureNow(), kVgmRateHz);
+    if (end > kVgmMaxSamples) SayFull(c.vgm.file, "VGM", kVgmMaxSamples, kVgmRateHz);
+    Check(c.vgm.file, VgmFinish(c.vgm, end));
+  }
   CloseOutput(c.vgm.file);
-  if (CaptureFileIsOpen(c.dro.file)) Check(c.dro.file, DroFinish(c.dro, MsAt(CaptureNow())));
+  if (CaptureFileIsOpen(c.dro.file)) {
+    if (MsAt(CaptureNow()) > kDroMaxMs) SayFull(c.dro.file, "DRO", kDroMaxMs, kMsPerSecond);
+    Check(c.dro.file, DroFinish(c.dro, MsAt(CaptureNow())));
+  }
   CloseOutput(c.dro.file);
   Detach();
   return !c.failed;

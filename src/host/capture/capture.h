@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "host/output/temp_output.h"
 #include "host/sound/chip_output.h"
 #include "pc/clock.h"
 
@@ -20,6 +21,12 @@ struct CaptureOptions {
   ChipOutput wav_output = ChipOutput::kLinear;
   // The name that leads every message ("intro: cannot write ...").
   std::string program = "capture";
+  // The WAV's name in messages, when it is written where it takes that name
+  // only later (a recording's directory); "": wav_path.
+  std::string wav_shown_as = std::string();
+  // What the outputs may take the place of when they are whole (hscplay
+  // --force: a regular file); by default only a name where nothing stands.
+  AtItsName at_name = AtItsName::kNothing;
   // Called once, at the first output that cannot be written while the
   // capture runs, after its one line on stderr; that output is already
   // removed, the others stay open for FinishCapture. The intro ends the run
@@ -33,17 +40,23 @@ struct CaptureOptions {
 // Attaches to the AdLib card and to the music kit's observer; false (with a
 // message on stderr, and every file it made removed again) when a file
 // cannot be created or the card has no room for another listener. Never
-// overwrites an existing file: an existing path is an error.
+// overwrites an existing file: an existing path is an error (unless
+// at_name allows it). Each file is written under a hidden name beside its
+// own (host/output/temp_output.h) and takes its name when it is finished;
+// those that killed runs left in the same directories are cleared away.
+// An output that reaches the most its format can hold (a VGM's 27 hours, a
+// WAV's 4 GB) ends there, whole, said once on stderr; the others go on.
 bool StartCapture(const CaptureOptions& options);
 
 // Renders audio up to pc::Now() (or the end time, if earlier), completes every header, closes every
-// file and takes the listener off the card (called once at the run's end). False when any output
-// failed, now or during the run: each such output was said on stderr in one line and removed, so
-// every file left under a name asked for is whole. True when nothing is capturing.
+// file, gives it its name and takes the listener off the card (called once at the run's end). False
+// when any output failed, now or during the run: each such output was said on stderr in one line
+// and removed, so every file left under a name asked for is whole. True when nothing is capturing.
 bool FinishCapture();
 
 // Closes and removes every file of the capture, for a start that fails
-// after StartCapture; harmless when nothing is capturing.
+// after StartCapture or a run that ends before it showed anything;
+// harmless when nothing is capturing.
 void CancelCapture();
 
 }  // namespace host

@@ -15,11 +15,9 @@ constexpr size_t kBlockBytes = 4096;
 
 }  // namespace
 
-int CaptureFileCreate(CaptureFile& file, const std::string& path) {
-  file.path = path;
+int CaptureFileCreate(CaptureFile& file, const std::string& path, AtItsName at_name) {
   file.pending.clear();
-  file.fd = CreateNewFile(path.c_str());
-  return file.fd >= 0 ? 0 : errno;
+  return TempOutputCreate(file.out, path, at_name);
 }
 
 const char* CaptureFilePut(CaptureFile& file, const void* bytes, size_t size) {
@@ -28,31 +26,31 @@ const char* CaptureFilePut(CaptureFile& file, const void* bytes, size_t size) {
 }
 
 const char* CaptureFileFlush(CaptureFile& file) {
-  const int error = WriteAll(file.fd, file.pending.data(), file.pending.size());
+  const int error = WriteAll(file.out.fd, file.pending.data(), file.pending.size());
   file.pending.clear();
   return error ? std::strerror(error) : nullptr;
 }
 
 const char* CaptureFilePutAt(CaptureFile& file, const void* bytes, size_t size, int64_t offset) {
   if (const char* cause = CaptureFileFlush(file)) return cause;
-  if (::lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return std::strerror(errno);
-  const int error = WriteAll(file.fd, bytes, size);
+  if (::lseek(file.out.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return std::strerror(errno);
+  const int error = WriteAll(file.out.fd, bytes, size);
   return error ? std::strerror(error) : nullptr;
 }
 
 const char* CaptureFileClose(CaptureFile& file) {
-  const char* cause = CaptureFileFlush(file);
-  const int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0 && !cause) cause = std::strerror(errno);
-  return cause;
+  if (const char* cause = CaptureFileFlush(file)) {
+    TempOutputDiscard(file.out);
+    return cause;
+  }
+  const int error = TempOutputCommit(file.out);
+  if (error == EEXIST) return "a file of that name appeared; not replaced";
+  return error ? std::strerror(error) : nullptr;
 }
 
 void CaptureFileRemove(CaptureFile& file) {
-  if (file.fd >= 0) ::close(file.fd);
-  file.fd = -1;
+  TempOutputDiscard(file.out);
   file.pending.clear();
-  if (!file.path.empty()) ::unlink(file.path.c_str());
 }
 
 }  // namespace host

@@ -1,28 +1,32 @@
 // One file of a capture, written through the host's output (host/output):
-// created new, every byte or the cause of the first failure, and removed
-// again when it cannot be finished. The bytes go to the file a block at a
-// time, not in a write of their own per register write. Each call gives
-// back nullptr or the cause, for the capture to say.
+// under a hidden name beside its own until it is closed whole, every byte or
+// the cause of the first failure, and taken away when it cannot be finished. The bytes go to the
+// file a block at a time, not in a write of their own per register write. Each call gives back
+// nullptr or the cause, for the capture to say.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "host/output/temp_output.h"
+
 namespace host {
 
 struct CaptureFile {
-  int fd = -1;  // -1: not asked for, or lost
-  std::string path;
-  std::string pending;  // put, not yet written
+  TempOutput out;          // out.fd -1: not asked for, or lost
+  std::string path;        // the name in messages
+  std::string pending;     // put, not yet written
+  bool full_told = false;  // it reached its format's limit, and that was said
 };
 
 inline bool CaptureFileIsOpen(const CaptureFile& file) {
-  return file.fd >= 0;
+  return file.out.fd >= 0;
 }
 
-// Creates path, which must not exist yet: 0, or the errno.
-int CaptureFileCreate(CaptureFile& file, const std::string& path);
+// Creates the hidden file of path, where nothing may stand yet unless
+// `at_name` allows it: 0, or the errno (EEXIST: path is taken).
+int CaptureFileCreate(CaptureFile& file, const std::string& path, AtItsName at_name);
 
 const char* CaptureFilePut(CaptureFile& file, const void* bytes, size_t size);
 // Writes what is pending.
@@ -31,9 +35,9 @@ const char* CaptureFileFlush(CaptureFile& file);
 // that counts what came after it), once what is pending is written; later
 // bytes follow them.
 const char* CaptureFilePutAt(CaptureFile& file, const void* bytes, size_t size, int64_t offset);
-// Writes what is pending and closes the file.
+// Writes what is pending, closes the file and gives it its name.
 const char* CaptureFileClose(CaptureFile& file);
-// Closes the file if it is open, and takes away what is under its path.
+// Closes the file if it is open, and takes it away.
 void CaptureFileRemove(CaptureFile& file);
 
 // Little-endian fields, as WAV, VGM and DRO keep their numbers.

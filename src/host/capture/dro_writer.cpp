@@ -18,8 +18,10 @@ constexpr int kDroCodemapMax = kDroShortDelayCode;
 constexpr int64_t kDroLongDelayUnitMs = 256;
 constexpr int64_t kDroMaxDelayValue = 256;  // a delay byte counts 1..256
 constexpr size_t kDroHeaderBytes = 26;      // up to the codemap
+constexpr size_t kDroMaxPairs = UINT32_MAX;
 
 void DelayTo(DroWriter& dro, int64_t ms) {
+  if (ms > kDroMaxMs) ms = kDroMaxMs;
   int64_t delay = ms - dro.ms;
   while (delay > 0) {
     if (delay >= kDroLongDelayUnitMs) {
@@ -44,20 +46,24 @@ void DroReset(DroWriter& dro) {
   dro.codemap.clear();
   for (int& code : dro.code_of_register) code = -1;
   dro.ms = 0;
+  dro.full = false;
 }
 
-bool DroWrite(DroWriter& dro, int64_t ms, uint8_t reg, uint8_t value) {
+DroWritten DroWrite(DroWriter& dro, int64_t ms, uint8_t reg, uint8_t value) {
+  // Room kept for the delays to the end of the longest file.
+  if (ms > kDroMaxMs || dro.pairs.size() / 2 >= kDroMaxPairs - (kDroMaxMs >> 16)) dro.full = true;
+  if (dro.full) return DroWritten::kFileFull;
   DelayTo(dro, ms);
   int code = dro.code_of_register[reg];
   if (code < 0) {
-    if (static_cast<int>(dro.codemap.size()) >= kDroCodemapMax) return false;
+    if (static_cast<int>(dro.codemap.size()) >= kDroCodemapMax) return DroWritten::kCodemapFull;
     code = static_cast<int>(dro.codemap.size());
     dro.codemap.push_back(reg);
     dro.code_of_register[reg] = code;
   }
   dro.pairs.push_back(static_cast<uint8_t>(code));
   dro.pairs.push_back(value);
-  return true;
+  return DroWritten::kYes;
 }
 
 const char* DroFinish(DroWriter& dro, int64_t ms) {

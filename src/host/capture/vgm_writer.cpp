@@ -28,8 +28,12 @@ constexpr uint8_t kVgmEndOfData = 0x66;
 constexpr uint8_t kVgmWaitShort = 0x70;  // 70h + n waits n + 1 samples
 constexpr int64_t kVgmWaitShortMax = 16;
 constexpr int64_t kVgmWaitMax = 0xFFFF;
+// The header's offsets are 32-bit too; the waits to the end of the longest
+// file take a fraction of the room left.
+constexpr size_t kVgmMaxDataBytes = UINT32_MAX - kVgmHeaderBytes - (size_t{1} << 20);
 
 void WaitTo(VgmWriter& vgm, int64_t sample) {
+  if (sample > kVgmMaxSamples) sample = kVgmMaxSamples;
   std::vector<uint8_t>& d = vgm.data;
   int64_t wait = sample - vgm.samples;
   while (wait > 0) {
@@ -53,15 +57,18 @@ void WaitTo(VgmWriter& vgm, int64_t sample) {
 
 }  // namespace
 
-void VgmWrite(VgmWriter& vgm, int64_t sample, uint8_t reg, uint8_t value) {
+bool VgmWrite(VgmWriter& vgm, int64_t sample, uint8_t reg, uint8_t value) {
+  if (sample > kVgmMaxSamples || vgm.data.size() > kVgmMaxDataBytes) vgm.full = true;
+  if (vgm.full) return false;
   WaitTo(vgm, sample);
   vgm.data.push_back(kVgmWriteYm3812);
   vgm.data.push_back(reg);
   vgm.data.push_back(value);
+  return true;
 }
 
 void VgmMarkLoop(VgmWriter& vgm, int64_t sample) {
-  if (vgm.looped) return;
+  if (vgm.looped || vgm.full || sample > kVgmMaxSamples) return;
   WaitTo(vgm, sample);
   vgm.looped = true;
   vgm.loop_data_offset = vgm.data.size();

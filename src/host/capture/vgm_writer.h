@@ -12,6 +12,8 @@
 namespace host {
 
 inline constexpr int64_t kVgmRateHz = 44'100;
+// The header counts the samples in 32 bits: a little over 27 hours.
+inline constexpr int64_t kVgmMaxSamples = UINT32_MAX;
 
 struct VgmWriter {
   CaptureFile file;
@@ -20,15 +22,18 @@ struct VgmWriter {
   bool looped = false;
   size_t loop_data_offset = 0;
   int64_t loop_sample = 0;
+  bool full = false;  // ended at kVgmMaxSamples: nothing after it is recorded
 };
 
-// A register write at sample `sample`.
-void VgmWrite(VgmWriter& vgm, int64_t sample, uint8_t reg, uint8_t value);
+// A register write at sample `sample`; false, recording nothing, once the
+// file is full.
+bool VgmWrite(VgmWriter& vgm, int64_t sample, uint8_t reg, uint8_t value);
 
 // The song starts over at sample `sample`; only the first time counts.
 void VgmMarkLoop(VgmWriter& vgm, int64_t sample);
 
-// Waits up to `sample`, ends the data and writes the file; nullptr or the cause.
+// Waits up to `sample` (at most kVgmMaxSamples), ends the data and writes
+// the file; nullptr or the cause.
 const char* VgmFinish(VgmWriter& vgm, int64_t sample);
 
 }  // namespace host

@@ -11,9 +11,6 @@ namespace {
 
 constexpr size_t kRenderChunkSamples = 4096;
 
-// A WAV file counts its bytes in 32 bits, the RIFF size field included.
-constexpr uint64_t kWavMaxDataBytes = UINT32_MAX - (kWavHeaderBytes - 8);
-
 const char* WriteHeader(WavWriter& wav, uint32_t data_bytes) {
   uint8_t h[kWavHeaderBytes];
   MakeWavHeader(data_bytes, h);
@@ -30,13 +27,14 @@ const char* WavStart(WavWriter& wav, ChipOutput output) {
 const char* WavRenderTo(WavWriter& wav, int64_t sample) {
   int16_t samples[kRenderChunkSamples];
   uint8_t bytes[kRenderChunkSamples * 2];
+  if (sample > wav.max_samples) {
+    sample = wav.max_samples;
+    wav.full = true;
+  }
   while (wav.chip.rendered_samples < sample) {
     const int64_t left = sample - wav.chip.rendered_samples;
     size_t n = left < static_cast<int64_t>(kRenderChunkSamples) ? static_cast<size_t>(left)
                                                                 : kRenderChunkSamples;
-    if (static_cast<uint64_t>(wav.chip.rendered_samples + static_cast<int64_t>(n)) * 2 >
-        kWavMaxDataBytes)
-      return "longer than a WAV file can hold";
     n = OplTimelineRender(wav.chip, sample, samples, n);
     for (size_t i = 0; i < n; ++i) PutU16(bytes + 2 * i, static_cast<uint16_t>(samples[i]));
     if (const char* cause = CaptureFilePut(wav.file, bytes, 2 * n)) return cause;
@@ -45,6 +43,7 @@ const char* WavRenderTo(WavWriter& wav, int64_t sample) {
 }
 
 void WavWrite(WavWriter& wav, uint8_t reg, uint8_t value) {
+  if (wav.full) return;
   OplTimelineWrite(wav.chip, reg, value);
 }
 

@@ -72,18 +72,6 @@ bool MayTake(const std::string& path, bool force) {
   return true;
 }
 
-// False (said) when the path is taken and may not be replaced.
-bool MakeRoom(const std::string& path, bool force) {
-  if (path.empty()) return true;
-  if (!MayTake(path, force)) return false;
-  if (host::OccupantOf(path) == host::PathOccupant::kNothing) return true;
-  if (::unlink(path.c_str()) != 0) {
-    std::fprintf(stderr, "hscplay: cannot replace %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool NamesDirectory(const std::string& value) {
@@ -158,11 +146,10 @@ bool PlanOutputs(const Options& o, const std::string& module_path, host::Capture
   c.vgm_path = OutputPath(o.vgm, module_path, ".vgm");
   c.dro_path = OutputPath(o.dro, module_path, ".dro");
   c.wav_output = o.output;
-  // All checked before any is removed: a refusal leaves every file as it was.
+  // The file replaced stays as it was until the new one is whole.
+  c.at_name = o.force ? host::AtItsName::kRegularFile : host::AtItsName::kNothing;
   for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
     if (!p->empty() && !MayTake(*p, o.force)) return false;
-  for (const std::string* p : {&c.wav_path, &c.opl_log_path, &c.vgm_path, &c.dro_path})
-    if (!MakeRoom(*p, o.force)) return false;
   return true;
 }
 

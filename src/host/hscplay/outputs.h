@@ -1,8 +1,9 @@
 // Where a run's renderings go: the names asked for, or, for a directory, one
 // file per module named after it. Every output of the run is checked before
-// the first is made; the capture then writes each in place and leaves it
-// whole (headers finished at the end or on a stop signal) or removed (when a
-// write failed). Only a regular file is ever replaced, and only with --force.
+// the first is made; the capture then writes each under a hidden name beside
+// it and gives it its name when whole (headers finished at the end or on a
+// stop signal), or removes it (when a write failed). Only a regular file is
+// ever replaced, only with --force, and only by a whole file.
 #pragma once
 
 #include <string>
@@ -40,8 +41,8 @@ void RemoveEmptyDirectories(const std::vector<std::string>& made);
 
 // The capture's paths for one module. False (one line on stderr) when one
 // may not be made: a file exists there and --force was not given, or what
-// stands there is not a regular file. With --force an existing regular file
-// is removed here, just before the capture makes it anew.
+// stands there is not a regular file. With --force the capture replaces an
+// existing regular file once its new file is whole.
 bool PlanOutputs(const Options& options, const std::string& module_path,
                  host::CaptureOptions& capture);
 

@@ -3,7 +3,10 @@
 #include "host/output/output_identity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -24,16 +27,54 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
+// The path as the kernel would reach it: every symbolic link on the way
+// followed, dangling ones included (a link to a name not made yet leads
+// where the file would be made), "." and ".." taken as they come. What does
+// not exist is kept as it is written.
+std::string FollowLinks(const std::string& absolute) {
+  constexpr int kMaxLinks = 40;   // as the kernel's limit
+  std::vector<std::string> todo;  // the parts still to walk, the next last
+  const auto push_parts = [&todo](const std::string& path) {
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= path.size();) {
+      const size_t slash = std::min(path.find('/', at), path.size());
+      if (slash > at) parts.push_back(path.substr(at, slash - at));
+      at = slash + 1;
+    }
+    todo.insert(todo.end(), parts.rbegin(), parts.rend());
+  };
+  push_parts(absolute);
+  std::string done;  // "" is the root
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string part = todo.back();
+    todo.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
+      continue;
+    }
+    const std::string next = done + "/" + part;
+    char target[PATH_MAX];
+    const ssize_t n = links < kMaxLinks ? ::readlink(next.c_str(), target, sizeof target) : -1;
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
+      done = next;
+      continue;
+    }
+    ++links;
+    const std::string link(target, static_cast<size_t>(n));
+    if (link[0] == '/') done.clear();
+    push_parts(link);
+  }
+  return done.empty() ? "/" : done;
+}
+
 ResolvedPath Resolve(const std::string& given) {
   ResolvedPath r;
   const std::string path = WithoutTrailingSlashes(given);
-  // Absolute first: a relative path with no part that exists would come back
-  // as it was given.
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
-  if (ec) resolved = absolute.lexically_normal();
-  r.path = WithoutTrailingSlashes(resolved.string());
+  r.path = FollowLinks(ec ? path : absolute.string());
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     r.exists = true;

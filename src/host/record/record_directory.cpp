@@ -1,20 +1,26 @@
 // The directory a recording goes into.
 #include "host/record/record_directory.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace host {
 namespace {
 
-// Makes path and each missing parent, noting what it made; on failure what
+constexpr size_t kFrameDigits = 6;
+
+// Makes each missing parent of path, noting what it made; on failure what
 // it made is taken away again.
-bool MakeDirectories(RecordDirectory& claimed, std::error_code& ec) {
+bool MakeParents(RecordDirectory& claimed, std::error_code& ec) {
   std::vector<std::filesystem::path> missing;  // innermost first
-  for (std::filesystem::path p = claimed.path; !p.empty(); p = p.parent_path()) {
+  for (std::filesystem::path p = std::filesystem::path(claimed.path).parent_path(); !p.empty();
+       p = p.parent_path()) {
     std::error_code status_ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(p, status_ec))) break;
     missing.push_back(p);
@@ -24,14 +30,30 @@ bool MakeDirectories(RecordDirectory& claimed, std::error_code& ec) {
     if (std::filesystem::create_directory(*p, ec)) {
       claimed.made_dirs.push_back(p->string());
     } else if (ec) {
-      RemoveMadeDirectories(claimed);
+      RemoveRecordDirectory(claimed);
       return false;
     }
   }
   return true;
 }
 
+bool IsFrameName(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot != kFrameDigits) return false;
+  for (size_t i = 0; i < dot; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  const std::string extension = name.substr(dot);
+  return extension == ".png" || extension == ".vram";
+}
+
 }  // namespace
+
+bool IsRecordingEntry(const std::string& name) {
+  long pid = 0;
+  std::string output_name;
+  return IsFrameName(name) || name == "frames.tsv" || name == "music.wav" ||
+         (IsTempOutputName(name, &pid, &output_name) && output_name == "music.wav");
+}
 
 bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
   *claimed = RecordDirectory{};
@@ -55,7 +77,7 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
       refusal = "cannot be read";
     else if (!empty)
       refusal = "is not empty";
-  } else if (!MakeDirectories(*claimed, ec)) {
+  } else if (!MakeParents(*claimed, ec)) {
     std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", path.c_str(),
                  ec.message().c_str());
     return false;
@@ -64,10 +86,31 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
     std::fprintf(stderr, "intro: --record: %s %s\n", path.c_str(), refusal);
     return false;
   }
+  if (const int error = TempOutputCreateDirectory(claimed->out, path, AtItsName::kEmptyDirectory)) {
+    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", path.c_str(),
+                 error == EEXIST ? "it appeared meanwhile" : std::strerror(error));
+    RemoveRecordDirectory(*claimed);
+    return false;
+  }
+  RemoveStaleTempOutputs(DirectoryOf(path), "intro", IsRecordingEntry);
   return true;
 }
 
-void RemoveMadeDirectories(RecordDirectory& claimed) {
+int CommitRecordDirectory(RecordDirectory& claimed) {
+  const int error = TempOutputCommit(claimed.out);
+  if (error == 0) claimed.made_dirs.clear();
+  return error;
+}
+
+void RemoveRecordDirectory(RecordDirectory& claimed) {
+  const std::string temp = claimed.out.temp_path;
+  if (!temp.empty())
+    if (DIR* listing = ::opendir(temp.c_str())) {
+      while (const dirent* entry = ::readdir(listing))
+        if (IsRecordingEntry(entry->d_name)) ::unlink((temp + "/" + entry->d_name).c_str());
+      ::closedir(listing);
+    }
+  TempOutputDiscard(claimed.out);
   for (auto made = claimed.made_dirs.rbegin(); made != claimed.made_dirs.rend(); ++made)
     ::rmdir(made->c_str());
   claimed.made_dirs.clear();

@@ -42,15 +42,22 @@ struct Recorder {
 
 Recorder g_recorder;
 
-std::string FramePath(uint32_t frame, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/%06" PRIu32 ".%s", frame, extension);
-  return g_recorder.dir.path + name;
+// Where the recording's files are written until it takes its name.
+std::string WrittenPath(const std::string& name) {
+  return g_recorder.dir.out.temp_path + "/" + name;
+}
+// The name in messages.
+std::string ShownPath(const std::string& name) {
+  return g_recorder.dir.path + "/" + name;
 }
 
-std::string IndexPath() {
-  return g_recorder.dir.path + "/frames.tsv";
+std::string FrameName(uint32_t frame, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06" PRIu32 ".%s", frame, extension);
+  return name;
 }
+
+constexpr char kIndexName[] = "frames.tsv";
 
 // One line on stderr, once; the run's owner hears of it once, while the
 // recording runs (not from RecorderClose, which runs as the program ends).
@@ -114,10 +121,9 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
     return false;
   }
   g_recorder.next_frame = 0;
-  const std::string index_path = IndexPath();
-  const int index = CreateNewFile(index_path.c_str());
+  const int index = CreateNewFile(WrittenPath(kIndexName).c_str());
   if (index < 0) {
-    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", index_path.c_str(),
+    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", ShownPath(kIndexName).c_str(),
                  std::strerror(errno));
     g_recorder.open = true;  // so that the directories made are taken away
     RecorderAbandon();
@@ -135,21 +141,23 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
 void RecorderAddFrame(const pc::FrameView& frame) {
   if (!g_recorder.open || g_recorder.stopped) return;
   const uint32_t n = g_recorder.next_frame;
-  const std::string png_path = FramePath(n, "png");
+  const std::string png_name = FrameName(n, "png");
+  const std::string png_path = WrittenPath(png_name);
   if (!EncodeFrame(frame)) {
-    StopRecording(png_path, "the PNG encoder failed", true);
+    StopRecording(ShownPath(png_name), "the PNG encoder failed", true);
     return;
   }
   if (int error = WriteNewFile(png_path.c_str(), g_recorder.png.data(), g_recorder.png.size())) {
-    StopRecording(png_path, std::strerror(error), true);
+    StopRecording(ShownPath(png_name), std::strerror(error), true);
     return;
   }
   const bool text_mode = frame.mode != pc::kModeGraphics13h;
-  const std::string vram_path = text_mode ? FramePath(n, "vram") : std::string();
+  const std::string vram_name = text_mode ? FrameName(n, "vram") : std::string();
+  const std::string vram_path = WrittenPath(vram_name);
   if (text_mode) {
     if (int error = WriteNewFile(vram_path.c_str(), frame.text, pc::kTextBytes)) {
       ::unlink(png_path.c_str());
-      StopRecording(vram_path, std::strerror(error), true);
+      StopRecording(ShownPath(vram_name), std::strerror(error), true);
       return;
     }
   }
@@ -159,15 +167,33 @@ void RecorderAddFrame(const pc::FrameView& frame) {
   if (int error = AppendIndexLine(line, size)) {
     ::unlink(png_path.c_str());
     if (text_mode) ::unlink(vram_path.c_str());
-    StopRecording(IndexPath(), std::strerror(error), true);
+    StopRecording(ShownPath(kIndexName), std::strerror(error), true);
     return;
   }
   g_recorder.next_frame = n + 1;
 }
 
+std::string RecorderFilePath(const std::string& name) {
+  return g_recorder.open ? WrittenPath(name) : std::string();
+}
+
 bool RecorderClose() {
   if (!g_recorder.open) return true;
-  if (::close(g_recorder.index_fd) != 0) StopRecording(IndexPath(), std::strerror(errno), false);
+  // A run that ended before its first frame recorded nothing to keep.
+  if (g_recorder.next_frame == 0) {
+    RecorderAbandon();
+    return true;
+  }
+  if (::close(g_recorder.index_fd) != 0)
+    StopRecording(ShownPath(kIndexName), std::strerror(errno), false);
+  g_recorder.index_fd = -1;
+  if (const int error = CommitRecordDirectory(g_recorder.dir)) {
+    StopRecording(g_recorder.dir.path,
+                  error == EEXIST ? "something else took that name meanwhile; not replaced"
+                                  : std::strerror(error),
+                  false);
+    RemoveRecordDirectory(g_recorder.dir);
+  }
   const bool whole = !g_recorder.stopped;
   ForgetRecording();
   return whole;
@@ -175,15 +201,8 @@ bool RecorderClose() {
 
 void RecorderAbandon() {
   if (!g_recorder.open) return;
-  if (g_recorder.index_fd >= 0) {
-    ::close(g_recorder.index_fd);
-    ::unlink(IndexPath().c_str());
-  }
-  for (uint32_t n = 0; n < g_recorder.next_frame; ++n) {
-    ::unlink(FramePath(n, "png").c_str());
-    ::unlink(FramePath(n, "vram").c_str());
-  }
-  RemoveMadeDirectories(g_recorder.dir);
+  if (g_recorder.index_fd >= 0) ::close(g_recorder.index_fd);
+  RemoveRecordDirectory(g_recorder.dir);
   ForgetRecording();
 }
 

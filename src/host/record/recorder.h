@@ -21,9 +21,11 @@
 
 namespace host {
 
-// Creates dir (and its missing parents) if it is missing. Refuses, with
-// false and one line on stderr, a dir that is a symbolic link, is not a
-// directory, or is not empty, so no file of the user's is ever overwritten.
+// Creates dir's missing parents and the recording's hidden directory beside
+// dir, which becomes dir when the recording is complete (a killed run
+// leaves nothing under dir). Refuses, with false and one line on stderr, a
+// dir that is a symbolic link, is not a directory, or is not empty, so no
+// file of the user's is ever overwritten.
 // on_failure, when given, is called once at the first write failure, after
 // its line on stderr and with the files in order (the intro ends its run
 // there).
@@ -34,12 +36,20 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)() = nullptr);
 // exactly the frames on disk. Does nothing unless the recorder is open.
 void RecorderAddFrame(const pc::FrameView& frame);
 
-// Closes frames.tsv and forgets the directory; false when the recording
-// was stopped by a failure or frames.tsv cannot be closed. True when not open.
+// Where a file of the open recording ("music.wav") is written: inside its
+// hidden directory, under its name there. "" when not open.
+std::string RecorderFilePath(const std::string& name);
+
+// Closes frames.tsv, gives the recording its directory's name and forgets
+// it; false when the recording was stopped by a failure, frames.tsv cannot
+// be closed, or the name was taken meanwhile (the recording is then taken
+// away). A recording without a frame (a run that ended before its first)
+// is taken away. True when not open.
 bool RecorderClose();
 
 // Undoes RecorderOpen for a start that fails after it: every file of the
-// recording removed, and the directories it created. Harmless when not open.
+// recording removed (music.wav too), and the directories it created.
+// Harmless when not open.
 void RecorderAbandon();
 
 }  // namespace host

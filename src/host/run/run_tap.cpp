@@ -12,10 +12,13 @@ struct RunTapState {
   bool started = false;
   pc::FrameSink own = nullptr;
   ScreenCopy shown;  // the last frame handed over
+  bool any_frame = false;
 };
 RunTapState g_run_tap;
 
 void BothSinks(const pc::FrameView& frame) {
+  g_run_tap.any_frame = true;
+  if (!g_run_tap.own && !g_run_tap.started) return;
   ScreenCopyTake(g_run_tap.shown, frame);
   if (g_run_tap.own) g_run_tap.own(frame);
   if (g_run_tap.started) g_run_tap.tap->add_frame(frame);
@@ -49,7 +52,12 @@ void CancelRunTap() {
 pc::FrameSink FrameSinkWithRunTap(pc::FrameSink own) {
   g_run_tap.own = own;
   g_run_tap.shown.any = false;
-  return own || g_run_tap.started ? BothSinks : nullptr;
+  g_run_tap.any_frame = false;
+  return BothSinks;
+}
+
+bool AnyFrameHandedOver() {
+  return g_run_tap.any_frame;
 }
 
 void HandOverFinalFrame() {

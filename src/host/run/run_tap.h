@@ -31,9 +31,13 @@ void CancelRunTap();
 
 // The frame sink of a run whose own sink is `own` (nullptr: none): one that
 // hands each frame to `own` and then to the tap, if one was started, and
-// keeps the last frame for HandOverFinalFrame. nullptr when there is
-// neither.
+// keeps the last frame for HandOverFinalFrame; with neither it only counts
+// the frames.
 pc::FrameSink FrameSinkWithRunTap(pc::FrameSink own);
+
+// Whether the run has handed over a frame yet (to anyone: it counts with
+// no sink at all).
+bool AnyFrameHandedOver();
 
 // At the program's normal end. What the program drew after the last retrace
 // (the end screen's last slide step) shows at the next one, but no retrace

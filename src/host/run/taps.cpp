@@ -15,11 +15,17 @@
 namespace host {
 namespace {
 
+// At the program's end, whatever it was. A run that ended before its first
+// frame (a run-time error at the start, an early break) has shown and
+// played nothing: its outputs are taken away rather than left empty.
 void CloseRecorder() {
   RecorderClose();
 }
 void FinishMusic() {
-  FinishCapture();
+  if (AnyFrameHandedOver())
+    FinishCapture();
+  else
+    CancelCapture();
 }
 
 // Refused before anything is made: the program would take the file for a
@@ -60,7 +66,8 @@ bool StartTaps(const Options& options) {
       RecorderAbandon();
       return false;
     }
-    capture.wav_path = options.record_dir + "/music.wav";
+    capture.wav_path = RecorderFilePath("music.wav");
+    capture.wav_shown_as = options.record_dir + "/music.wav";
   }
   capture.opl_log_path = options.opl_log_path;
   capture.vgm_path = options.vgm_path;

@@ -2,21 +2,15 @@
 // (video_sound.h), the end hold, and the file's safe arrival under its name.
 #include "host/video/video_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "host/output/temp_output.h"
 #include "host/picture/screen_copy.h"
 #include "host/video/frame_picture.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_sound.h"
-#include "host/video/video_temp_file.h"
 
 namespace host {
 namespace {
@@ -29,7 +23,7 @@ struct VideoFile {
   bool failed = false;
   bool closing = false;  // failures are told by VideoFileClose's result
   VideoFileRequest request;
-  std::string temp_path;
+  TempOutput out;  // the file on its way to its name
   FramePicture picture;
   ScreenCopy shown;    // what `picture` was drawn from
   int64_t frames = 0;  // encoded, holds and repeats included
@@ -40,7 +34,7 @@ struct VideoFile {
 VideoFile g_video;
 
 void RemoveTemp() {
-  if (!g_video.temp_path.empty()) ::unlink(g_video.temp_path.c_str());
+  TempOutputDiscard(g_video.out);
 }
 
 void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value);
@@ -85,28 +79,6 @@ bool EncodePicture(bool repeat) {
   return true;
 }
 
-// The directory part of `path`, with its slash ("" for the current one).
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Gives the complete file its name, never over an existing file.
-int MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace rename: a hard link fails on an
-  // existing name just as well.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
 }  // namespace
 
 bool VideoFileOpen(const VideoFileRequest& request) {
@@ -115,29 +87,16 @@ bool VideoFileOpen(const VideoFileRequest& request) {
   g_video.request = request;
   const char* label = request.label.c_str();
   const char* path = request.path.c_str();
-  struct stat st;
-  if (::lstat(path, &st) == 0) {
-    std::fprintf(stderr, "%s: %s exists; not replaced\n", label, path);
+  if (const int error = TempOutputCreate(g_video.out, request.path, AtItsName::kNothing)) {
+    if (error == EEXIST)
+      std::fprintf(stderr, "%s: %s exists; not replaced\n", label, path);
+    else
+      std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(error));
     return false;
   }
-  if (errno != ENOENT) {
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(errno));
-    return false;
-  }
-  const std::string dir = DirectoryOf(request.path);
-  const long name_max = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
-  g_video.temp_path =
-      dir + VideoTempName(BaseNameOf(request.path), ::getpid(), name_max > 0 ? name_max : NAME_MAX);
-  const int fd = ::open(g_video.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(errno));
-    g_video.temp_path.clear();
-    return false;
-  }
-  ::close(fd);
 
   VideoEncoderSetup setup;
-  setup.path = g_video.temp_path;
+  setup.path = g_video.out.temp_path;
   setup.kind = request.kind;
   setup.width_pixels = request.size.width_pixels;
   setup.height_pixels = request.size.height_pixels;
@@ -147,7 +106,9 @@ bool VideoFileOpen(const VideoFileRequest& request) {
     RemoveTemp();
     return false;
   }
-  RemoveStaleVideoTemps(dir, request.label);
+  // Left by any output of a killed run, said in the program's own name.
+  RemoveStaleTempOutputs(DirectoryOf(request.path),
+                         request.label.substr(0, request.label.find(':')));
   if (!pc::AddOplListener(OnOplWrite, nullptr)) {
     std::fprintf(stderr, "%s: the AdLib card has no room for another listener\n", label);
     VideoEncoderAbandon();
@@ -194,34 +155,37 @@ bool VideoFileClose(VideoEnd end) {
     g_video.failed = false;
     return whole;
   }
+  // A run that ends before its first frame has nothing to show: no file at
+  // all, rather than one without a picture.
+  if (!g_video.first_frame_seen) {
+    VideoFileAbandon();
+    return true;
+  }
   g_video.closing = true;
   const pc::EmuTime sound_end =
       end == VideoEnd::kProgramEnd ? g_video.sound.last_write_time : pc::Now();
   std::string cause;
-  if (g_video.first_frame_seen) {
-    const int64_t hold_frames =
-        end == VideoEnd::kStopped
-            ? 0
-            : static_cast<int64_t>(
-                  std::ceil(kEndHoldSeconds * static_cast<double>(kVideoFrameRateNumerator) /
-                            kVideoFrameRateDenominator));
-    // The sound as long as the pictures, never longer: silence after it to
-    // the end of the last frame.
-    g_video.sound.limit = VideoSoundSamplesFor(g_video.sound, g_video.frames + hold_frames);
-    if (Healthy() && !VideoSoundRenderTo(g_video.sound, sound_end, &cause)) Fail(cause);
-    for (int64_t i = 0; i < hold_frames && Healthy(); ++i) EncodePicture(true);
-    if (Healthy() && !VideoSoundFillToLimit(g_video.sound, &cause)) Fail(cause);
-  }
+  const int64_t hold_frames =
+      end == VideoEnd::kStopped
+          ? 0
+          : static_cast<int64_t>(
+                std::ceil(kEndHoldSeconds * static_cast<double>(kVideoFrameRateNumerator) /
+                          kVideoFrameRateDenominator));
+  // The sound as long as the pictures, never longer: silence after it to
+  // the end of the last frame.
+  g_video.sound.limit = VideoSoundSamplesFor(g_video.sound, g_video.frames + hold_frames);
+  if (Healthy() && !VideoSoundRenderTo(g_video.sound, sound_end, &cause)) Fail(cause);
+  for (int64_t i = 0; i < hold_frames && Healthy(); ++i) EncodePicture(true);
+  if (Healthy() && !VideoSoundFillToLimit(g_video.sound, &cause)) Fail(cause);
   if (Healthy() && !VideoEncoderFinish(&cause)) Fail(cause);
   if (Healthy()) {
-    if (const int error = MoveIntoPlace(g_video.temp_path, g_video.request.path))
+    if (const int error = TempOutputCommit(g_video.out))
       Fail(error == EEXIST ? "a file of that name appeared; not replaced" : std::strerror(error));
   }
   const bool whole = !g_video.failed;
   if (g_video.open) Detach();
   g_video.failed = false;
   g_video.closing = false;
-  g_video.temp_path.clear();
   return whole;
 }
 
@@ -230,7 +194,6 @@ void VideoFileAbandon() {
   VideoEncoderAbandon();
   RemoveTemp();
   Detach();
-  g_video.temp_path.clear();
 }
 
 }  // namespace host

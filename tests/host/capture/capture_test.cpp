@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/dro_writer.h"
+#include "host/capture/wav_writer.h"
 #include "hsc_module_builder.h"
 #include "music/music.h"
 #include "opl2/opl2.h"
@@ -426,6 +428,90 @@ TEST_F(Capture, AnOutputPastTheFileSizeLimitIsSaidRemovedAndReported) {
       std::remove(all.vgm_path.c_str());
     }
   }
+}
+
+// A run longer than a VGM file can count (2^32 samples at 44,100 Hz, a
+// little over 27 hours) ends the file there, said once: its header agrees
+// with its waits, the loop's length too, and nothing after the limit is in
+// it. The DRO, which counts milliseconds in 32 bits, holds the whole run.
+TEST_F(Capture, AVgmLongerThanItsFormatCountsEndsAtItsLimitWithAHeaderThatAgrees) {
+  constexpr double kSeconds = 100'000;
+  options = {"", "", dir + "/out.vgm", dir + "/out.dro"};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(RecordSong(kSeconds));
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "capture: " + options.vgm_path + " ends at 27:03:11, the longest a VGM file can hold\n");
+  std::vector<uint8_t> v = test_support::FileBytes(options.vgm_path);
+  ASSERT_GE(v.size(), 0x80u);
+  EXPECT_EQ(U32(v, 0x04), v.size() - 4);
+  VgmStream s = ParseVgm(v, 0x34 + U32(v, 0x34));
+  EXPECT_TRUE(s.ended);
+  EXPECT_EQ(s.total, 4'294'967'295);
+  EXPECT_EQ(U32(v, 0x18), s.total);
+  for (int64_t sample : s.write_samples) ASSERT_LE(sample, s.total);
+  const size_t loop_at = 0x1C + U32(v, 0x1C);
+  int64_t loop_sample = -1;
+  for (auto [offset, samples] : s.command_samples)
+    if (offset == loop_at) loop_sample = samples;
+  ASSERT_GE(loop_sample, 0) << "the loop offset is not a command";
+  EXPECT_EQ(U32(v, 0x20), s.total - loop_sample);
+  std::vector<uint8_t> d = test_support::FileBytes(options.dro_path);
+  ASSERT_GE(d.size(), 26u);
+  EXPECT_EQ(U32(d, 16), static_cast<uint32_t>(end_time / 1'000'000'000));
+}
+
+// The writers at their formats' limits, fed times no test could wait for:
+// the DRO past 2^32 ms, the WAV past its size (here a limit lowered to a
+// thousand samples). Each ends at its limit, whole, its header agreeing.
+TEST(CaptureLimits, DroAndWavEndAtTheirLimitsWithHeadersThatAgree) {
+  char pattern[] = "/tmp/hsc_capture_limits_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+
+  host::DroWriter dro;
+  host::DroReset(dro);
+  ASSERT_EQ(host::CaptureFileCreate(dro.file, dir + "/x.dro", host::AtItsName::kNothing), 0);
+  EXPECT_EQ(host::DroWrite(dro, 5, 0x20, 0x01), host::DroWritten::kYes);
+  EXPECT_EQ(host::DroWrite(dro, 4'294'967'290, 0xB0, 0x22), host::DroWritten::kYes);
+  EXPECT_EQ(host::DroWrite(dro, 4'294'967'301, 0xB0, 0x02), host::DroWritten::kFileFull);
+  EXPECT_EQ(host::DroFinish(dro, 5'000'000'000), nullptr);
+  EXPECT_EQ(host::CaptureFileClose(dro.file), nullptr);
+  std::vector<uint8_t> d = test_support::FileBytes(dir + "/x.dro");
+  ASSERT_GE(d.size(), 28u);
+  const size_t data = 26 + d[25];
+  ASSERT_EQ(d.size() - data, 2 * U32(d, 12));
+  int64_t ms = 0, writes = 0;
+  for (size_t at = data; at + 1 < d.size(); at += 2) {
+    if (d[at] == d[23])
+      ms += d[at + 1] + 1;
+    else if (d[at] == d[24])
+      ms += (d[at + 1] + 1) * 256;
+    else
+      ++writes;
+  }
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(ms, 4'294'967'295);
+  EXPECT_EQ(U32(d, 16), ms);
+
+  host::WavWriter wav;
+  wav.max_samples = 1'000;
+  ASSERT_EQ(host::CaptureFileCreate(wav.file, dir + "/x.wav", host::AtItsName::kNothing), 0);
+  EXPECT_EQ(host::WavStart(wav, host::ChipOutput::kLinear), nullptr);
+  EXPECT_EQ(host::WavRenderTo(wav, 600), nullptr);
+  host::WavWrite(wav, 0x20, 0x01);
+  EXPECT_EQ(host::WavRenderTo(wav, 5'000), nullptr);
+  EXPECT_TRUE(wav.full);
+  EXPECT_EQ(host::WavFinish(wav, 6'000), nullptr);
+  EXPECT_EQ(host::CaptureFileClose(wav.file), nullptr);
+  std::vector<uint8_t> w = test_support::FileBytes(dir + "/x.wav");
+  ASSERT_EQ(w.size(), 44u + 2'000);
+  EXPECT_EQ(U32(w, 4), w.size() - 8);
+  EXPECT_EQ(U32(w, 40), 2'000u);
+
+  std::remove((dir + "/x.dro").c_str());
+  std::remove((dir + "/x.wav").c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "a file left";
 }
 
 TEST_F(Capture, UncreatableFileIsAnError) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -218,9 +219,22 @@ TEST_F(ProgramTest, ReplacesAFileOfTheUsersOnlyWithForce) {
   EXPECT_EQ(Lines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("out.wav exists"), std::string::npos) << r.err;
   EXPECT_EQ(test_support::FileBytes(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  // The old file goes only when the new one is whole: a rendering that
+  // cannot be finished (a full disk) leaves it as it was.
+  r = RunHscplay(dir_, {"--force", "--seconds", "60", "--wav", "out.wav", INTRO_SONG_PATH}, [] {
+    const rlimit limit = {1 << 20, 1 << 20};  // the WAV needs about 6 MB
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("hscplay: cannot write out.wav: File too large"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(test_support::FileBytes(Path("out.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
   r = RunHscplay(dir_, {"--force", "--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) files += !e.is_directory();
+  EXPECT_EQ(files, 1u) << "a hidden file left beside out.wav";
 }
 
 // Whatever stands at an output's name that is not a regular file is left as
@@ -361,13 +375,16 @@ TEST_F(ProgramTest, AFullDiskIsOneLineAndLeavesNoFileHalfWritten) {
   EXPECT_EQ(U32(vgm, 4), vgm.size() - 4);
 }
 
-// Until the rendering is under way: the WAV holds samples past its header
-// (about a minute at most, should the program have ended before).
-void WaitForSamples(const std::string& path) {
+// Until the rendering is under way: the WAV, under its hidden name while it
+// is written, holds samples past its header (about a minute at most, should
+// the program have ended before).
+void WaitForSamples(const std::string& dir, const std::string& name) {
   constexpr off_t kWavHeaderBytes = 44;
   for (int polls = 0; polls < 60'000; ++polls) {  // a millisecond each
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > kWavHeaderBytes) return;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().starts_with("." + name + ".") &&
+          e.file_size() > kWavHeaderBytes)
+        return;
     usleep(1'000);
   }
 }
@@ -377,7 +394,7 @@ TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
     const RunResult r = RunHscplay(
         dir_, {"--seconds", "3600", "--wav", "out.wav", "--vgm", "out.vgm", INTRO_SONG_PATH}, {},
         [this, sig](pid_t pid) {
-          WaitForSamples(Path("out.wav"));
+          WaitForSamples(dir_, "out.wav");
           kill(pid, sig);
         });
     EXPECT_EQ(r.exit_code, 128 + sig) << r.err;

@@ -125,7 +125,7 @@ TEST_F(Recorder, AWriteFailureIsReportedOnceAndStopsTheRecording) {
   ASSERT_TRUE(host::RecorderOpen(dir.string()));
   const Screens s;
   host::RecorderAddFrame(s.Frame(0, pc::kModeGraphics13h));
-  fs::remove_all(dir);
+  fs::remove_all(fs::path(host::RecorderFilePath("frames.tsv")).parent_path());  // where it writes
   testing::internal::CaptureStderr();
   for (int i = 1; i < 4; ++i) host::RecorderAddFrame(s.Frame(i, pc::kModeText03h));
   host::RecorderClose();

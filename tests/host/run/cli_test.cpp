@@ -1,5 +1,6 @@
 // The `intro` program as a user runs it: what it prints, the files it
 // records and leaves, its exit codes.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,7 +221,8 @@ size_t Count(const std::string& text, char c) {
 // Closed standard descriptors are taken up before anything opens, so no
 // file of the run takes their numbers; a start line that cannot be written
 // (standard output closed or full) is the run-time error it is, said on
-// standard error as well, where that is open.
+// standard error as well, where that is open; a run that ends so, before
+// its first frame, leaves no output.
 TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
   const std::string said = "intro: cannot write to standard output\n";
   struct Case {
@@ -236,7 +240,10 @@ TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
     Result r = Run({"--headless", "--vgm", "v.vgm"}, setup);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_EQ(r.err, c.err);
-    EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "v.vgm")));
+    if (c.exit_code == 0)
+      EXPECT_TRUE(IsWholeVgm(test_support::FileText(dir_ / "run" / "v.vgm")));
+    else
+      EXPECT_TRUE(Left(dir_ / "run").empty());
     fs::remove_all(dir_ / "run");
     fs::create_directory(dir_ / "run");
   }
@@ -319,6 +326,85 @@ TEST_F(CliTest, AFailedStartLeavesNothingItMade) {
   EXPECT_EQ(test_support::FileText(mine), "mine");
 }
 
+// Every kind of output at once, by the names a rerun uses again.
+const std::vector<std::string> kEveryOutput = {"--record", "rec",   "--vgm",     "x.vgm",
+                                               "--dro",    "x.dro", "--opl-log", "x.log",
+                                               "--video",  "v.avi"};
+const std::vector<std::string> kEveryOutputName = {"rec", "v.avi", "x.dro", "x.log", "x.vgm"};
+
+// The run's directory without the program's scratch files.
+std::vector<std::string> OutputsIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!upper.ends_with(".PIX") && !upper.ends_with(".PAL") && !upper.ends_with(".LZS"))
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that ends before its first frame (a run-time error at the start)
+// has shown and played nothing: it leaves no output at all, and a rerun
+// with the same names, the cause taken away, records them all.
+TEST_F(CliTest, ARunThatEndsBeforeItsFirstFrameLeavesNoOutput) {
+  const fs::path run = dir_ / "run";
+  std::ofstream(run / "DORL.PAL") << "a palette of mine";
+  std::vector<std::string> args = {"--headless", "--esc-after-frames", "1"};
+  args.insert(args.end(), kEveryOutput.begin(), kEveryOutput.end());
+  Result r = Run(args);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(Left(run), std::vector<std::string>{"DORL.PAL"});
+  fs::remove(run / "DORL.PAL");
+  r = Run(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(OutputsIn(run), kEveryOutputName);
+  EXPECT_TRUE(IsWholeVgm(test_support::FileText(run / "x.vgm")));
+}
+
+// Killed (SIGKILL: nothing of the program runs) at any moment, a run leaves
+// nothing under the names asked for, only its hidden files; a rerun with
+// the same names records them all, and once those files have been
+// untouched for a minute it clears them away and says so.
+TEST_F(CliTest, KilledAtAnyMomentARunLeavesNoOutputUnderItsName) {
+  const fs::path run = dir_ / "run";
+  std::vector<std::string> args = {"--headless", "--esc-at", "100000"};
+  args.insert(args.end(), kEveryOutput.begin(), kEveryOutput.end());
+  // The moments: as the start line comes out, and with seconds of the show
+  // in the files.
+  for (const bool mid_show : {false, true}) {
+    SCOPED_TRACE(mid_show ? "in the show" : "at the start line");
+    const pid_t child = Spawn(args);
+    AwaitStartLine();
+    for (int waited_ms = 0; mid_show && waited_ms < 20'000; waited_ms += 10) {
+      bool under_way = false;
+      for (const std::string& name : Left(run))
+        under_way |= name.starts_with(".v.avi.") && fs::file_size(run / name) > (4u << 20);
+      if (under_way) break;
+      ::usleep(10'000);
+    }
+    ::kill(child, SIGKILL);
+    Wait(child);
+    for (const std::string& name : OutputsIn(run))
+      EXPECT_TRUE(name.starts_with(".") && name.ends_with(".part")) << name;
+    // A minute and more ago.
+    const timespec long_ago[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    for (const auto& e : fs::recursive_directory_iterator(run))
+      ::utimensat(AT_FDCWD, e.path().c_str(), long_ago, AT_SYMLINK_NOFOLLOW);
+    std::vector<std::string> rerun = {"--headless", "--esc-after-frames", "1"};
+    rerun.insert(rerun.end(), kEveryOutput.begin(), kEveryOutput.end());
+    Result r = Run(rerun);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("left unfinished"), std::string::npos) << r.err;
+    EXPECT_EQ(OutputsIn(run), kEveryOutputName);
+    EXPECT_TRUE(IsWholeVgm(test_support::FileText(run / "x.vgm")));
+    fs::remove_all(run);
+    fs::create_directory(run);
+  }
+}
+
 // Outputs that would be one file, however spelt, or one inside --record's
 // directory, are refused as a wrong command line before anything is made.
 TEST_F(CliTest, OutputsThatWouldBeOneFileAreRefusedBeforeTheStart) {
@@ -342,6 +428,33 @@ TEST_F(CliTest, OutputsThatWouldBeOneFileAreRefusedBeforeTheStart) {
     EXPECT_NE(said.find(first), std::string::npos) << said;
     EXPECT_NE(said.find(second), std::string::npos) << said;
     EXPECT_TRUE(Left(dir_ / "run").empty());
+  }
+}
+
+// A symbolic link that leads to a name not made yet is followed as the file's
+// creation would follow it: the outputs it joins are refused before the
+// start as any other two names of one file are, with nothing made.
+TEST_F(CliTest, DanglingLinksAreFollowedWhenOutputsAreCompared) {
+  const int clash_code = Run({"--headless", "--vgm", "a", "--dro", "a"}).exit_code;
+  struct Case {
+    std::string link, target;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"L", "newdir", {"--record", "newdir", "--vgm", "L/x.vgm"}},
+      {"link.vgm", "q.avi", {"--video", "q.avi", "--vgm", "link.vgm"}},
+      {"up", "../run/sub/..", {"--opl-log", "up/o.txt", "--dro", "o.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.target);
+    fs::create_symlink(c.target, dir_ / "run" / c.link);
+    std::vector<std::string> args = {"--headless", "--esc-after-frames", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.exit_code, clash_code) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Left(dir_ / "run"), std::vector<std::string>{c.link});
+    fs::remove(dir_ / "run" / c.link);
   }
 }
 

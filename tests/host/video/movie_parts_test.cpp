@@ -9,7 +9,6 @@
 #include "host/picture/text_screen.h"
 #include "host/picture/video_request.h"
 #include "host/video/frame_picture.h"
-#include "host/video/video_temp_file.h"
 #include "pc/default_palettes.h"
 #include "pc/vga.h"
 
@@ -98,54 +97,6 @@ TEST(FramePicture, BothModesScaleNearestNeighbourWithRunsOneApartAtMost) {
     for (int x = 0; x < 640; ++x)
       ASSERT_EQ(p.rgb[static_cast<size_t>(y * 640 + x)],
                 screen[static_cast<size_t>(y * 720 + x / 8 * 9 + x % 8)]);
-}
-
-// Any name the directory allows gets a temporary name it allows too, one
-// that the clearing of dead runs' files knows again, and two long names
-// that differ only at their end get two temporary names.
-TEST(VideoTempName, FitsTheDirectorysLimitAndIsKnownAgain) {
-  constexpr long kNameMax = 255;
-  constexpr long kPid = 4'194'304;
-  std::string accents;
-  for (int i = 0; i < 124; ++i) accents += "\xC3\xA9";  // é: two bytes, never split
-  struct Case {
-    std::string base;
-    host::VideoKind kind;
-  };
-  const Case cases[] = {
-      {"show.avi", host::VideoKind::kLossless},
-      {std::string(237, 's') + ".MP4", host::VideoKind::kH264},
-      {std::string(245, 'a') + ".avi", host::VideoKind::kLossless},
-      {std::string(250, 'b') + ".avi", host::VideoKind::kLossless},
-      {std::string(251, 'c') + ".mp4", host::VideoKind::kH264},
-      {accents + "x.mp4", host::VideoKind::kH264},
-  };
-  for (const Case& c : cases) {
-    const std::string temp = host::VideoTempName(c.base, kPid, kNameMax);
-    EXPECT_LE(static_cast<long>(temp.size()), kNameMax) << c.base;
-    EXPECT_EQ(temp[0], '.') << c.base;
-    long pid = 0;
-    host::VideoKind kind = host::VideoKind::kNone;
-    EXPECT_TRUE(host::IsVideoTempName(temp, &pid, &kind)) << temp;
-    EXPECT_EQ(pid, kPid) << temp;
-    EXPECT_EQ(kind, c.kind) << temp;
-    EXPECT_EQ(std::count(temp.begin(), temp.end(), '\xC3'),
-              std::count(temp.begin(), temp.end(), '\xA9'))
-        << "a character split: " << temp;
-    if (c.base == "show.avi") {
-      EXPECT_EQ(temp, ".show.avi.4194304.part");
-    }
-  }
-  EXPECT_NE(host::VideoTempName(std::string(250, 'b') + "1.avi", kPid, kNameMax),
-            host::VideoTempName(std::string(250, 'b') + "2.avi", kPid, kNameMax));
-
-  for (const char* other : {"show.avi.12.part", ".notes.txt.12.part", ".show.avi.part",
-                            ".show.avi.012.part", ".show.avi.12a.part", ".avi.12.part",
-                            ".show.avi.12.partial", ".show.avi.12345678901.part"}) {
-    long pid = 0;
-    host::VideoKind kind = host::VideoKind::kNone;
-    EXPECT_FALSE(host::IsVideoTempName(other, &pid, &kind)) << other;
-  }
 }
 
 }  // namespace
