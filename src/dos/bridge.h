@@ -28,6 +28,9 @@ void EnterUnreal();
 // The linear address of offset 0: the load segment times 16.
 extern uint32_t g_dos_base;
 extern uint16_t psp_segment;
+// 1 where the start-up found a 387 or better, 0 without one (or with a 287,
+// which has no sine).
+extern uint8_t g_dos_has_coprocessor;
 
 // The handlers the thunks go on to, as segment:offset.
 extern uint32_t g_dos_old_timer;

@@ -190,6 +190,10 @@ bool ErrorConsoleWrite(const char* bytes, size_t count) {
   return dos::WriteHandle(dos::kStandardError, bytes, count);
 }
 
+bool HasCoprocessor() {
+  return g_dos_has_coprocessor != 0;
+}
+
 void* HeapAllocate(size_t bytes) {
   const uint32_t paragraphs = (static_cast<uint32_t>(bytes) + 15) / 16;
   if (paragraphs > 0xFFFF) return nullptr;
