@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The lens table without a coprocessor. The sines and cosines of the 90
-// sample angles are worked out by the compiler, as 30-bit fixed point (Q30);
-// at run time each sample is a few 32×32→64-bit products and shifts, which a
-// 386 does in integer registers. Q30 keeps every product within 10⁻⁷ of the
-// doubles', far inside the 1.3·10⁻⁵ by which the table's samples miss a
-// rounding boundary; a 16-bit fraction does not (5 cells would differ).
+// The lens table without a coprocessor, in 32-bit integers with 64-bit
+// products (IMUL), which a 386 or a 486SX does in its registers. The sines
+// and cosines of the 90 sample angles are 30-bit fixed point (Q30), stepped
+// from pi by a rotation (within 2.1·10⁻⁸ of the true ones); each sample is
+// then two products rounded from their high half. The errors stay below 10⁻⁶,
+// far inside the 1.3·10⁻⁵ by which the table's samples miss a rounding
+// boundary: the table is the one from doubles, cell for cell. A 16-bit
+// fraction is too coarse (a cell differs).
 #include <cstdint>
 #include <numbers>
 
@@ -27,11 +29,10 @@ constexpr int CountAngles() {
 constexpr int kAngles = CountAngles();
 static_assert(kAngles == 90);
 
-// Taylor series at compile time, for |x| <= pi/2, where 30 terms leave an
-// error far below a double's last bit.
+// Taylor series at compile time, for the step only.
 constexpr double SeriesSine(double x) {
   double term = x, sum = x;
-  for (int n = 1; n < 30; ++n) {
+  for (int n = 1; n < 12; ++n) {
     term *= -x * x / ((2 * n) * (2 * n + 1));
     sum += term;
   }
@@ -39,7 +40,7 @@ constexpr double SeriesSine(double x) {
 }
 constexpr double SeriesCosine(double x) {
   double term = 1, sum = 1;
-  for (int n = 1; n < 30; ++n) {
+  for (int n = 1; n < 12; ++n) {
     term *= -x * x / ((2 * n - 1) * (2 * n));
     sum += term;
   }
@@ -52,25 +53,10 @@ constexpr int32_t ToFixed(double v, int fraction) {
   return static_cast<int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 
-struct AngleTable {
-  int32_t sine[kAngles];
-  int32_t cosine[kAngles];
-};
-
-// Angles in (pi/2, pi] are reflected: sin(x) = sin(pi - x), cos(x) =
-// -cos(pi - x), where pi - x is exact.
-constexpr AngleTable MakeAngleTable() {
-  AngleTable table{};
-  double angle = std::numbers::pi;
-  for (int k = 0; k < kAngles; ++k, angle -= kAngleStep) {
-    const bool reflected = angle > std::numbers::pi / 2;
-    const double x = reflected ? std::numbers::pi - angle : angle;
-    table.sine[k] = ToFixed(SeriesSine(x), kAngleFraction);
-    table.cosine[k] = ToFixed(reflected ? -SeriesCosine(x) : SeriesCosine(x), kAngleFraction);
-  }
-  return table;
-}
-constexpr AngleTable kAngleTable = MakeAngleTable();
+// The step's rotation in Q31, one bit finer than the angles' values.
+constexpr int kStepFraction = 31;
+constexpr int32_t kStepCosine = ToFixed(SeriesCosine(kAngleStep), kStepFraction);
+constexpr int32_t kStepSine = ToFixed(SeriesSine(kAngleStep), kStepFraction);
 
 constexpr int32_t kAcrossFixed = ToFixed(kRadiusAcross, kRadiusFraction);
 constexpr int32_t kUpDownFixed = ToFixed(kRadiusUpDown, kRadiusFraction);
@@ -99,19 +85,42 @@ int RoundProduct(int64_t product) {
   return high < 0 ? -rounded : rounded;
 }
 
+struct Angles {
+  int32_t sine[kAngles];
+  int32_t cosine[kAngles];
+};
+
+// From pi down, each angle the one before rotated back by the step: Q30
+// times Q31 in 64 bits, back to Q30 to the nearest.
+void StepThroughAngles(Angles& angles) {
+  int32_t cosine = -(int32_t{1} << kAngleFraction);
+  int32_t sine = 0;
+  for (int k = 0; k < kAngles; ++k) {
+    angles.cosine[k] = cosine;
+    angles.sine[k] = sine;
+    const int64_t next_cosine = Product(cosine, kStepCosine) + Product(sine, kStepSine);
+    const int64_t next_sine = Product(sine, kStepCosine) - Product(cosine, kStepSine);
+    constexpr int64_t kHalf = int64_t{1} << (kStepFraction - 1);
+    cosine = static_cast<int32_t>((next_cosine + kHalf) >> kStepFraction);
+    sine = static_cast<int32_t>((next_sine + kHalf) >> kStepFraction);
+  }
+}
+
 }  // namespace
 
 void LensTableInFixedPoint(LensTable& table) {
   table.fill(0);
+  Angles angles;
+  StepThroughAngles(angles);
   // The row of each theta, the same for every phi.
   int row[kAngles];
   for (int j = 0; j < kAngles; ++j)
-    row[j] = RoundProduct(Product(kUpDownFixed, kAngleTable.cosine[j])) + kCentre;
+    row[j] = RoundProduct(Product(kUpDownFixed, angles.cosine[j])) + kCentre;
   for (int i = 0; i < kAngles; ++i) {
-    const int32_t across = ScaledRadius(kAcrossFixed, kAngleTable.cosine[i]);
-    const int32_t depth = ScaledRadius(kDepthFixed, kAngleTable.sine[i]);
+    const int32_t across = ScaledRadius(kAcrossFixed, angles.cosine[i]);
+    const int32_t depth = ScaledRadius(kDepthFixed, angles.sine[i]);
     for (int j = 0; j < kAngles; ++j) {
-      const int32_t sin_theta = kAngleTable.sine[j];
+      const int32_t sin_theta = angles.sine[j];
       const int a = RoundProduct(Product(across, sin_theta)) + kCentre;
       const int l = RoundProduct(Product(depth, sin_theta));
       const int t = (kCentre - l) / 2;
