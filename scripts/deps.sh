@@ -2,7 +2,8 @@
 # Installs the Debian packages a task needs, when missing.
 #   scripts/deps.sh play   building and playing the show
 #   scripts/deps.sh web    building the web page
-#   scripts/deps.sh dos    building VITREOUS.EXE for DOS, and DOSBox to play it
+#   scripts/deps.sh dos    building VITREOUS.EXE for DOS, DOSBox to play it, and the
+#                          test bed's FreeDOS on QEMU and Bochs (tests/dos/testbed_run.sh)
 #   scripts/deps.sh fuzz   clang and its libFuzzer runtime (scripts/fuzz.sh), not in "everything"
 #   scripts/deps.sh        everything: the build, the page, every test and benchmark
 set -euo pipefail
@@ -13,7 +14,8 @@ play=(
 )
 web=(emscripten g++ cmake ninja-build unifont)
 fuzz=(clang libclang-rt-dev)
-dos=(g++-multilib cmake ninja-build dosbox)
+dos=(g++-multilib cmake ninja-build dosbox
+  qemu-system-x86 bochs bochsbios vgabios bochs-x mtools nasm xvfb xauth xdotool)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay clang-format pulseaudio pulseaudio-utils

@@ -15,6 +15,7 @@ struct Registers {
 };
 static_assert(sizeof(Registers) == 32);  // start.S knows the offsets
 inline constexpr uint16_t kCarryFlag = 0x0001;
+inline constexpr uint8_t kNoCriticalError = 0xFF;
 
 }  // namespace dos
 
@@ -28,6 +29,9 @@ void EnterUnreal();
 // The linear address of offset 0: the load segment times 16.
 extern uint32_t g_dos_base;
 extern uint16_t psp_segment;
+// 1 where the start-up found a 387 or better, 0 without one (or with a 287,
+// which has no sine).
+extern uint8_t g_dos_has_coprocessor;
 
 // The handlers the thunks go on to, as segment:offset.
 extern uint32_t g_dos_old_timer;
@@ -36,7 +40,8 @@ extern uint32_t g_dos_old_keyboard;
 extern volatile uint8_t g_dos_break_requested;
 // Timer ticks since the start (18.2 a second), counted by DosOnTimerTick.
 extern volatile uint32_t g_dos_ticks;
-// The code of the last critical error (INT 24h), 0-12.
+// The code of the critical error (INT 24h, 0-12) during the last DOS call,
+// kNoCriticalError when there was none.
 extern volatile uint8_t g_dos_critical_error;
 
 void DosTimerThunk();

@@ -40,6 +40,8 @@ _start:
         mov     $message_v86, %dx
         jmp     refuse
 2:      // An FPU answers FNINIT with a clear status and its control word.
+        // Without one (a 386, a 486SX) the program computes in integers
+        // and executes no further x87 instruction.
         fninit
         movw    $0x5A5A, fpu_probe
         fnstsw  fpu_probe
@@ -48,14 +50,13 @@ _start:
         fnstcw  fpu_probe
         andw    $0x103F, fpu_probe
         cmpw    $0x003F, fpu_probe
-        je      4f
-3:      mov     $message_no_fpu, %dx
-        jmp     refuse
-4:      // Doubles rounded as doubles: precision control 53 bits, round to
+        jne     3f
+        // Doubles rounded as doubles: precision control 53 bits, round to
         // nearest, every exception masked.
         fldcw   fpu_control
         // A 287 has no FSIN: it tells itself apart by calling the two
         // infinities equal (its projective closure), where a 387 does not.
+        // It is left alone, as if it were not there.
         fld1
         fldz
         fdivrp                          // +inf
@@ -63,9 +64,11 @@ _start:
         fchs                            // -inf
         fcompp
         fnstsw  %ax
-        test    $0x4000, %ax            // C3: equal
-        jnz     3b
         fnclex                          // the division by zero's flag
+        test    $0x4000, %ax            // C3: equal
+        jnz     3f
+        movb    $1, g_dos_has_coprocessor
+3:
         cli
         mov     %cs, %ax
         mov     %ax, %es
@@ -263,11 +266,12 @@ g_dos_base:
         .globl  psp_segment
 psp_segment:
         .word   0
+        .globl  g_dos_has_coprocessor
+g_dos_has_coprocessor:
+        .byte   0
 message_no_386:
         .ascii  "VITREOUS needs a 386 or better.\r\n$"
 message_v86:
         .ascii  "VITREOUS cannot run in virtual 8086 mode (EMM386, a DOS box): start it from plain DOS.\r\n$"
-message_no_fpu:
-        .ascii  "VITREOUS needs a maths coprocessor (a 387, or a 486DX or better).\r\n$"
 
         .section .note.GNU-stack, "", @progbits

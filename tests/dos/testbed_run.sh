@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Boots FreeDOS on QEMU or Bochs, headless, in one of the DOS set-ups of the
+# test bed, runs DIR/RUN.BAT there and ends the emulator; DIR then holds
+# what the run left on the drive.
+#   testbed_run.sh [OPTION...] EMULATOR MODE DIR
+# EMULATOR  qemu (fast, real time; does not enforce real mode's segment
+#           limits) or bochs (strict, emulated time = instructions / ips)
+# MODE      plain           DOS in real mode
+#           nofpu           NOFPU.COM first: no maths coprocessor seen; after
+#                           RUN.BAT its report goes to NOFPU.TXT
+#           jemmex          DEVICE=JEMMEX.EXE: DOS in V86 mode (VCPI, XMS)
+#           jemmex-hdpmi32  JEMMEX and HDPMI32 -r over it (DPMI in V86 mode)
+#           hdpmi32         HDPMI32 -r alone (DPMI, real mode beneath)
+#           hdpmi16         HDPMI16 -r alone
+# DIR       its files are copied to the boot floppy's root (drive A:, the
+#           current drive); RUN.BAT there is CALLed by AUTOEXEC.BAT. RC.BAT
+#           is put beside it: "CALL RC.BAT NAME" writes the last exit code
+#           to NAME. Afterwards every file of A: but the boot files is
+#           copied back into DIR (changed files replace the ones given).
+# Options:
+#   --config LINE     one more CONFIG.SYS line (after the mode's)
+#   --autoexec LINE   one more AUTOEXEC.BAT line before RUN.BAT
+#   --drive-b DIR     a blank 1.44 MB floppy in B: with DIR's files; its
+#                     files are copied back into DIR afterwards
+#   --b-read-only     B: write-protected
+#   --ips N           Bochs's instructions per second (default 12000000)
+#   --keys-in-graphics KEYS  presses KEYS (xdotool names, e.g. ctrl+c) once
+#                     the display has left text mode, and again every 5 s
+#                     while it stays out of it (Bochs: QEMU's keyboard
+#                     loses every second byte of a multi-byte sequence)
+#   --timeout SECONDS the whole run at most (default 120)
+#   --keep-log FILE   the emulator's log copied there
+# Exit code 0 once the guest has run AUTOEXEC.BAT to its end; 1 when the
+# emulator failed or the time ran out (its log on standard error); 2 on a
+# wrong call; 77 where the emulator, mtools or nasm are missing.
+set -uo pipefail
+here="$(dirname "$(realpath "$0")")"
+bed="$here/testbed"
+
+usage() {
+  sed -n '3,/^# Exit code/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+config_lines=()
+autoexec_lines=()
+drive_b=""
+b_read_only=0
+ips=12000000
+keys=""
+timeout_s=120
+keep_log=""
+args=("$@")
+while (($#)); do
+  case "$1" in
+    --config) config_lines+=("$2"); shift 2 ;;
+    --autoexec) autoexec_lines+=("$2"); shift 2 ;;
+    --drive-b) drive_b="$(realpath "$2")"; shift 2 ;;
+    --b-read-only) b_read_only=1; shift ;;
+    --ips) ips="$2"; shift 2 ;;
+    --keys-in-graphics) keys="$2"; shift 2 ;;
+    --timeout) timeout_s="$2"; shift 2 ;;
+    --keep-log) keep_log="$(realpath -m "$2")"; shift 2 ;;
+    --*) usage ;;
+    *) break ;;
+  esac
+done
+(($# == 3)) || usage
+emulator="$1" mode="$2" dir="$(realpath "$3")"
+[ -d "$dir" ] && [ -f "$dir/RUN.BAT" ] || { echo "testbed_run.sh: no $3/RUN.BAT" >&2; exit 2; }
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: no $tool (scripts/deps.sh dos)"; exit 77; }
+  done
+}
+need mcopy mformat nasm timeout
+case "$emulator" in
+  qemu) need qemu-system-i386 ;;
+  bochs)
+    need bochs xdotool
+    [ -f /usr/share/bochs/BIOS-bochs-latest ] && [ -f /usr/share/vgabios/vgabios.bin ] ||
+      { echo "skipped: no Bochs BIOS (bochsbios, vgabios)"; exit 77; }
+    # Bochs has no display-less mode: it runs on a virtual X display.
+    if [ -z "${TESTBED_ON_XVFB:-}" ]; then
+      need xvfb-run
+      TESTBED_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${args[@]}"
+    fi
+    ;;
+  *) usage ;;
+esac
+
+case "$mode" in
+  plain) ;;
+  nofpu) autoexec_lines=('A:\NOFPU.COM' "${autoexec_lines[@]}") ;;
+  jemmex) config_lines=('DEVICE=A:\JEMMEX.EXE' "${config_lines[@]}") ;;
+  jemmex-hdpmi32)
+    config_lines=('DEVICE=A:\JEMMEX.EXE' "${config_lines[@]}")
+    autoexec_lines=('A:\HDPMI32.EXE -r' "${autoexec_lines[@]}")
+    ;;
+  hdpmi32) autoexec_lines=('A:\HDPMI32.EXE -r' "${autoexec_lines[@]}") ;;
+  hdpmi16) autoexec_lines=('A:\HDPMI16.EXE -r' "${autoexec_lines[@]}") ;;
+  *) usage ;;
+esac
+
+work="$(mktemp -d /tmp/testbed.XXXXXX)"
+emulator_pid=""
+cleanup() {
+  [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+crlf() { sed 's/$/\r/'; }
+export MTOOLS_SKIP_CHECK=1
+
+# Drive A: the FreeDOS floppy with the set-up's files and the run's.
+cp "$bed/fdboot.img" "$work/a.img" && chmod u+w "$work/a.img"
+boot_files="$(mdir -b -i "$work/a.img" :: | sed 's|^::/||' | tr '\n' ' ')"
+mdel -i "$work/a.img" ::AUTOEXEC.BAT ::CONFIG.SYS ::README.TXT
+{
+  printf '%s\n' 'SWITCHES=/N' 'FILES=20' 'SHELL=A:\COMMAND.COM A:\ /E:1024 /P'
+  printf '%s\n' "${config_lines[@]}"
+} | crlf >"$work/CONFIG.SYS"
+{
+  printf '%s\n' '@ECHO OFF'
+  printf '%s\n' "${autoexec_lines[@]}"
+  printf '%s\n' 'CALL A:\RUN.BAT'
+  [ "$mode" = nofpu ] && printf '%s\n' 'A:\NOFPU.COM > A:\NOFPU.TXT'
+  printf '%s\n' 'ECHO ended> A:\ENDED.TXT' 'A:\QUIT.COM'
+} | crlf >"$work/AUTOEXEC.BAT"
+# FreeCOM's IF ERRORLEVEL n is "at least n": the last one that holds wins.
+{
+  printf '@ECHO OFF\r\nSET RC=0\r\n'
+  for k in $(seq 1 255); do printf 'IF ERRORLEVEL %d SET RC=%d\r\n' "$k" "$k"; done
+  printf 'ECHO %%RC%%> %%1\r\n'
+} >"$work/RC.BAT"
+nasm -f bin -o "$work/QUIT.COM" "$bed/quit.asm"
+nasm -f bin -o "$work/NOFPU.COM" "$bed/nofpu.asm"
+mcopy -i "$work/a.img" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" "$work/RC.BAT" "$work/QUIT.COM" \
+  "$work/NOFPU.COM" "$bed/JEMMEX.EXE" "$bed/HDPMI32.EXE" "$bed/HDPMI16.EXE" :: || exit 1
+set_up_files="CONFIG.SYS AUTOEXEC.BAT RC.BAT QUIT.COM NOFPU.COM JEMMEX.EXE HDPMI32.EXE HDPMI16.EXE ENDED.TXT"
+given="$(ls -A "$dir")"
+[ -z "$given" ] || mcopy -o -s -i "$work/a.img" "$dir"/* :: || exit 1
+
+if [ -n "$drive_b" ]; then
+  dd if=/dev/zero of="$work/b.img" bs=1024 count=1440 status=none
+  mformat -i "$work/b.img" -f 1440 :: || exit 1
+  [ -z "$(ls -A "$drive_b")" ] || mcopy -s -i "$work/b.img" "$drive_b"/* :: || exit 1
+fi
+
+log="$work/emulator.log"
+if [ "$emulator" = qemu ]; then
+  b_drive=()
+  [ -n "$drive_b" ] && b_drive=(-drive "if=floppy,index=1,format=raw,file=$work/b.img$( ((b_read_only)) && echo ,readonly=on)")
+  qemu-system-i386 -M isapc -m 16 -cpu 486 -vga std,retrace=precise \
+    -drive "if=floppy,index=0,format=raw,file=$work/a.img" "${b_drive[@]}" -boot a \
+    -device adlib,audiodev=snd -audiodev none,id=snd \
+    -device isa-debug-exit,iobase=0xf4,iosize=4 -display none -no-reboot \
+    -monitor "unix:$work/monitor.sock,server,nowait" >"$log" 2>&1 &
+  emulator_pid=$!
+else
+  {
+    printf '%s\n' 'megs: 16' 'romimage: file=/usr/share/bochs/BIOS-bochs-latest' \
+      'vgaromimage: file=/usr/share/vgabios/vgabios.bin' 'vga: extension=none' 'pci: enabled=0' \
+      "cpu: model=pentium, ips=$ips" 'clock: sync=none, time0=local' \
+      'sb16: enabled=1' 'sound: waveoutdrv=dummy' \
+      "floppya: 1_44=$work/a.img, status=inserted" 'boot: floppy' \
+      "log: $log" 'panic: action=fatal' 'error: action=report' 'info: action=ignore' \
+      'display_library: x' 'mouse: enabled=0'
+    [ -n "$drive_b" ] && printf 'floppyb: 1_44=%s, status=inserted, write_protected=%d\n' "$work/b.img" "$b_read_only"
+  } >"$work/bochsrc"
+  printf 'c\n' >"$work/bochs.rc"
+  bochs -q -f "$work/bochsrc" -rc "$work/bochs.rc" >"$work/bochs.out" 2>&1 </dev/null &
+  emulator_pid=$!
+fi
+
+# monitor COMMAND: one command to QEMU's monitor, once it has answered.
+monitor() {
+  timeout 5 python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+def until_prompt():
+    seen = b""
+    while not seen.endswith(b"(qemu) "):
+        chunk = s.recv(4096)
+        if not chunk: break
+        seen += chunk
+until_prompt()
+s.sendall(sys.argv[2].encode() + b"\n")
+until_prompt()
+' "$work/monitor.sock" "$1" >/dev/null 2>&1
+}
+
+# text_mode: true while the display shows text (80 columns of 9-pixel
+# characters, 720 pixels wide).
+text_mode() {
+  if [ "$emulator" = qemu ]; then
+    rm -f "$work/screen.ppm"
+    monitor "screendump $work/screen.ppm"
+    [ -s "$work/screen.ppm" ] || return 0
+    [ "$(head -c 20 "$work/screen.ppm" | sed -n 2p | cut -d' ' -f1)" = 720 ]
+  else
+    local width
+    width="$(xdotool search --name 'Bochs' getwindowgeometry 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' | head -1)"
+    [ -z "$width" ] || [ "$width" = 720 ]
+  fi
+}
+press() {
+  if [ "$emulator" = qemu ]; then
+    monitor "sendkey ${keys//+/-}"
+  else
+    local window
+    window="$(xdotool search --name 'Bochs' | head -1)"
+    xdotool windowfocus --sync "$window" key "$keys" 2>/dev/null
+  fi
+}
+
+deadline=$((SECONDS + timeout_s))
+next_press=0
+while kill -0 "$emulator_pid" 2>/dev/null; do
+  if ((SECONDS >= deadline)); then
+    echo "testbed_run.sh: $emulator ($mode) did not end within $timeout_s s" >&2
+    kill "$emulator_pid" 2>/dev/null
+    break
+  fi
+  if [ -n "$keys" ] && ((SECONDS >= next_press)) && ! text_mode; then
+    press
+    next_press=$((SECONDS + 5))
+  fi
+  sleep 0.2
+done
+wait "$emulator_pid" 2>/dev/null
+emulator_pid=""
+[ -n "$keep_log" ] && cat "$log" "$work/bochs.out" >"$keep_log" 2>/dev/null
+
+# What the run left: every file of A: that is not the boot floppy's or
+# the set-up's, and B:'s.
+ended=0
+mcopy -n -i "$work/a.img" ::ENDED.TXT "$work/ended.txt" 2>/dev/null && ended=1
+for name in $(mdir -b -i "$work/a.img" :: | sed 's|^::/||'); do
+  case " $boot_files $set_up_files " in *" $name "*) continue ;; esac
+  mcopy -o -s -n -i "$work/a.img" "::$name" "$dir/" || exit 1
+done
+if [ -n "$drive_b" ]; then
+  for name in $(mdir -b -i "$work/b.img" :: | sed 's|^::/||'); do
+    mcopy -o -s -n -i "$work/b.img" "::$name" "$drive_b/" || exit 1
+  done
+fi
+if ((!ended)); then
+  echo "testbed_run.sh: $emulator ($mode) did not run AUTOEXEC.BAT to its end; its log:" >&2
+  tail -20 "$log" "$work/bochs.out" >&2 2>/dev/null
+  exit 1
+fi
+exit 0
