@@ -14,6 +14,7 @@
 #include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
+#include "host/record/frame_name.h"
 #include "host/record/record_directory.h"
 
 namespace host {
@@ -43,9 +44,7 @@ struct Recorder {
 Recorder g_recorder;
 
 std::string FramePath(uint32_t frame, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/%06" PRIu32 ".%s", frame, extension);
-  return g_recorder.dir.path + name;
+  return g_recorder.dir.path + "/" + FrameFileName(frame, extension);
 }
 
 std::string IndexPath() {
