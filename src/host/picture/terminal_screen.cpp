@@ -2,8 +2,10 @@
 #include "host/picture/terminal_screen.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "cp437/cp437.h"
@@ -56,11 +58,11 @@ bool IsPlainBlank(uint8_t ch, uint8_t attribute) {
 
 }  // namespace
 
-std::string FormatTextRows(const uint8_t* text, int first_row, int last_row) {
+std::string FormatTextRows(const uint8_t* text, int first_row, int last_row, int columns) {
   std::string out;
   for (int row = first_row; row <= last_row; ++row) {
     const uint8_t* cells = text + row * pc::kTextColumns * 2;
-    int end = pc::kTextColumns;
+    int end = std::clamp(columns, 0, pc::kTextColumns);
     while (end > 0 && IsPlainBlank(cells[(end - 1) * 2], cells[(end - 1) * 2 + 1])) --end;
     int current_attribute = -1;
     for (int column = 0; column < end; ++column) {
@@ -81,7 +83,11 @@ std::string FormatTextRows(const uint8_t* text, int first_row, int last_row) {
 bool LeaveEndScreenInTerminal(const uint8_t* text) {
   const int fd = ::open(kDevTty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  const std::string rows = FormatTextRows(text, kEndScreenFirstRow, kEndScreenLastRow);
+  // A terminal that does not tell its width is taken as wide as the screen.
+  winsize size = {};
+  const int columns =
+      ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : pc::kTextColumns;
+  const std::string rows = FormatTextRows(text, kEndScreenFirstRow, kEndScreenLastRow, columns);
   const bool written = WriteAll(fd, rows.data(), rows.size()) == 0;
   ::close(fd);
   return written;

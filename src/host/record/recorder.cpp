@@ -14,6 +14,7 @@
 #include "host/output/output_file.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
+#include "host/record/frame_name.h"
 #include "host/record/record_directory.h"
 
 namespace host {
@@ -49,12 +50,6 @@ std::string WrittenPath(const std::string& name) {
 // The name in messages.
 std::string ShownPath(const std::string& name) {
   return g_recorder.dir.path + "/" + name;
-}
-
-std::string FrameName(uint32_t frame, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06" PRIu32 ".%s", frame, extension);
-  return name;
 }
 
 constexpr char kIndexName[] = "frames.tsv";
@@ -141,7 +136,7 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
 void RecorderAddFrame(const pc::FrameView& frame) {
   if (!g_recorder.open || g_recorder.stopped) return;
   const uint32_t n = g_recorder.next_frame;
-  const std::string png_name = FrameName(n, "png");
+  const std::string png_name = FrameFileName(n, "png");
   const std::string png_path = WrittenPath(png_name);
   if (!EncodeFrame(frame)) {
     StopRecording(ShownPath(png_name), "the PNG encoder failed", true);
@@ -152,7 +147,7 @@ void RecorderAddFrame(const pc::FrameView& frame) {
     return;
   }
   const bool text_mode = frame.mode != pc::kModeGraphics13h;
-  const std::string vram_name = text_mode ? FrameName(n, "vram") : std::string();
+  const std::string vram_name = text_mode ? FrameFileName(n, "vram") : std::string();
   const std::string vram_path = WrittenPath(vram_name);
   if (text_mode) {
     if (int error = WriteNewFile(vram_path.c_str(), frame.text, pc::kTextBytes)) {

@@ -3,7 +3,9 @@
 //
 //   DIR/NNNNNN.png   from 000000: mode 13h as a 320×200 indexed PNG (palette =
 //                    the DAC at that moment, pixels = display memory); text
-//                    mode as its 720×400 RGB rendering, without cursor
+//                    mode as its 720×400 RGB rendering, without cursor;
+//                    from frame 1,000,000 on a letter before the digits
+//                    keeps the names in order (frame_name.h)
 //   DIR/NNNNNN.vram  text-mode frames only: the 4,000 bytes of text memory
 //   DIR/frames.tsv   one line a frame: index, emulated ms (three decimals),
 //                    mode (13 or 3), tab-separated

@@ -8,6 +8,9 @@
 #include <climits>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "host/video/encoder_location.h"
 
 namespace host {
 namespace {
@@ -20,24 +23,30 @@ struct Loaded {
 };
 Loaded g_loaded;
 
+// Where the build installs the module: relative to the installed program's
+// folder, and as the absolute folder of this build's installation.
 constexpr char kInstalledModuleDir[] = INTRO_ENCODER_MODULE_DIR;
+constexpr char kInstalledModuleFullDir[] = INTRO_ENCODER_MODULE_FULL_DIR;
 
-// The module's file, found from the program's real location: beside it in the
-// build tree, else in the folder it is installed to (kInstalledModuleDir,
-// relative to the program's folder, set by the build).
-std::string ModulePath() {
+// The folders to look in, from the program's real location.
+std::vector<std::string> ModuleFolders() {
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return kVideoEncoderModuleFile;
-  std::string folder(self, static_cast<size_t>(n));
-  folder.erase(folder.rfind('/') + 1);
-  const std::string beside = folder + kVideoEncoderModuleFile;
-  if (::access(beside.c_str(), F_OK) == 0) return beside;
-  return folder + kInstalledModuleDir + "/" + kVideoEncoderModuleFile;
+  const std::string program = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+  return EncoderModuleFolders(program, kInstalledModuleDir, kInstalledModuleFullDir);
 }
 
 void Load() {
-  const std::string path = ModulePath();
+  const std::vector<std::string> folders = ModuleFolders();
+  const std::string path = FindEncoderModule(folders, kVideoEncoderModuleFile);
+  if (path.empty()) {
+    std::string looked;
+    for (size_t i = 0; i < folders.size(); ++i)
+      looked += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + folders[i];
+    g_loaded.why = std::string("the video encoder cannot be loaded (") + kVideoEncoderModuleFile +
+                   " is in none of " + looked + ")";
+    return;
+  }
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     const char* error = ::dlerror();
