@@ -2,6 +2,7 @@
 #include "host/record/record_directory.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,11 @@ bool IsFrameName(const std::string& name) {
   return extension == ".png" || extension == ".vram";
 }
 
+bool OnOneFileSystem(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
 }  // namespace
 
 bool IsRecordingEntry(const std::string& name) {
@@ -86,28 +92,38 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
     std::fprintf(stderr, "intro: --record: %s %s\n", path.c_str(), refusal);
     return false;
   }
-  if (const int error = TempOutputCreateDirectory(claimed->out, path, AtItsName::kEmptyDirectory)) {
+  const bool existed = std::filesystem::exists(status);
+  const int error = TempOutputCreateDirectory(claimed->out, path, AtItsName::kEmptyDirectory);
+  if (existed && (error == EACCES || error == EPERM || error == EROFS)) {
+    claimed->written = path;  // a folder the intro may not write beside
+  } else if (error) {
     std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", path.c_str(),
                  error == EEXIST ? "it appeared meanwhile" : std::strerror(error));
     RemoveRecordDirectory(*claimed);
     return false;
+  } else if (existed && !OnOneFileSystem(claimed->out.temp_path, path)) {
+    TempOutputDiscard(claimed->out);  // a mount point: no rename reaches it
+    claimed->written = path;
+  } else {
+    claimed->written = claimed->out.temp_path;
   }
   RemoveStaleTempOutputs(DirectoryOf(path), "intro", IsRecordingEntry);
   return true;
 }
 
 int CommitRecordDirectory(RecordDirectory& claimed) {
+  if (claimed.written == claimed.path) return 0;
   const int error = TempOutputCommit(claimed.out);
   if (error == 0) claimed.made_dirs.clear();
   return error;
 }
 
 void RemoveRecordDirectory(RecordDirectory& claimed) {
-  const std::string temp = claimed.out.temp_path;
-  if (!temp.empty())
-    if (DIR* listing = ::opendir(temp.c_str())) {
+  const std::string written = claimed.written;
+  if (!written.empty())
+    if (DIR* listing = ::opendir(written.c_str())) {
       while (const dirent* entry = ::readdir(listing))
-        if (IsRecordingEntry(entry->d_name)) ::unlink((temp + "/" + entry->d_name).c_str());
+        if (IsRecordingEntry(entry->d_name)) ::unlink((written + "/" + entry->d_name).c_str());
       ::closedir(listing);
     }
   TempOutputDiscard(claimed.out);

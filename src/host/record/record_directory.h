@@ -15,7 +15,11 @@ namespace host {
 struct RecordDirectory {
   std::string path;                    // as given, without trailing slashes
   std::vector<std::string> made_dirs;  // made for it, outermost first
-  TempOutput out;                      // out.temp_path: where the files go meanwhile
+  TempOutput out;                      // the hidden directory beside it
+  // Where the files go: the hidden directory; the directory itself when it
+  // was there already, empty, and cannot have one beside it (a folder the
+  // intro may not write in, a mount point), so it is recorded in place.
+  std::string written;
 };
 
 // Whether a name is one a recording's directory holds: the frames, their

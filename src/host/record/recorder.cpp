@@ -45,7 +45,7 @@ Recorder g_recorder;
 
 // Where the recording's files are written until it takes its name.
 std::string WrittenPath(const std::string& name) {
-  return g_recorder.dir.out.temp_path + "/" + name;
+  return g_recorder.dir.written + "/" + name;
 }
 // The name in messages.
 std::string ShownPath(const std::string& name) {

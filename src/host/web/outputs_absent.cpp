@@ -33,6 +33,10 @@ bool RecorderOpen(const std::string&, void (*)()) {
 
 void RecorderAddFrame(const pc::FrameView&) {}
 
+std::string RecorderFilePath(const std::string&) {
+  return std::string();
+}
+
 bool RecorderClose() {
   return true;
 }

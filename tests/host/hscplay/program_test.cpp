@@ -409,6 +409,27 @@ TEST_F(ProgramTest, AStopSignalFinishesWhatWasRendered) {
   }
 }
 
+// Killed in the middle (SIGKILL: nothing of the program runs), a rendering
+// leaves nothing under the names asked for, and the same command again
+// renders them.
+TEST_F(ProgramTest, AKilledRenderingLeavesNothingUnderItsNames) {
+  const std::vector<std::string> args = {"--seconds", "3600",    "--wav",        "out.wav",
+                                         "--dro",     "out.dro", INTRO_SONG_PATH};
+  const RunResult killed = RunHscplay(dir_, args, {}, [this](pid_t pid) {
+    WaitForSamples(dir_, "out.wav");
+    kill(pid, SIGKILL);
+  });
+  EXPECT_EQ(killed.exit_code, -1);
+  EXPECT_FALSE(Exists(Path("out.wav")));
+  EXPECT_FALSE(Exists(Path("out.dro")));
+  std::vector<std::string> again = args;
+  again[1] = "1";
+  const RunResult r = RunHscplay(dir_, again);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(WavSamples(Path("out.wav")), kOplRateHz);
+  EXPECT_GT(test_support::FileBytes(Path("out.dro")).size(), 26u);
+}
+
 TEST_F(ProgramTest, WithoutASoundDeviceSaysSoInOneLine) {
   const RunResult r =
       RunHscplay(dir_, {INTRO_SONG_PATH}, [] { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); });
