@@ -51,7 +51,6 @@ ips=12000000
 keys=""
 timeout_s=120
 keep_log=""
-args=("$@")
 while (($#)); do
   case "$1" in
     --config) config_lines+=("$2"); shift 2 ;;
@@ -79,14 +78,9 @@ need mcopy mformat nasm timeout
 case "$emulator" in
   qemu) need qemu-system-i386 ;;
   bochs)
-    need bochs xdotool
+    need bochs xdotool Xvfb
     [ -f /usr/share/bochs/BIOS-bochs-latest ] && [ -f /usr/share/vgabios/vgabios.bin ] ||
       { echo "skipped: no Bochs BIOS (bochsbios, vgabios)"; exit 77; }
-    # Bochs has no display-less mode: it runs on a virtual X display.
-    if [ -z "${TESTBED_ON_XVFB:-}" ]; then
-      need xvfb-run
-      TESTBED_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${args[@]}"
-    fi
     ;;
   *) usage ;;
 esac
@@ -106,8 +100,10 @@ esac
 
 work="$(mktemp -d /tmp/testbed.XXXXXX)"
 emulator_pid=""
+xvfb_pid=""
 cleanup() {
   [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -173,6 +169,17 @@ else
     [ -n "$drive_b" ] && printf 'floppyb: 1_44=%s, status=inserted, write_protected=%d\n' "$work/b.img" "$b_read_only"
   } >"$work/bochsrc"
   printf 'c\n' >"$work/bochs.rc"
+  # Bochs has no display-less mode: it runs on a virtual X display of its
+  # own, whose number the server picks and reports (no race between runs).
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "testbed_run.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -1 "$work/display")"
   bochs -q -f "$work/bochsrc" -rc "$work/bochs.rc" >"$work/bochs.out" 2>&1 </dev/null &
   emulator_pid=$!
 fi
