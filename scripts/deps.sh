@@ -18,7 +18,7 @@ dos=(g++-multilib cmake ninja-build dosbox
   qemu-system-x86 bochs bochsbios vgabios bochs-x mtools nasm xvfb xauth xdotool)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox adplay clang-format pulseaudio pulseaudio-utils
+  xvfb xauth sox adplay clang-format clang clang-tidy pulseaudio pulseaudio-utils
   xdotool imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev

@@ -24,6 +24,14 @@ cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build-test"
 cd "$top/build-test"
 clean_ctest --output-on-failure -j"$(nproc)"
+# clang++ as a second compiler, warnings as errors, and the checks of
+# .clang-tidy over src/ and tools/; the first finding fails the run.
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-clang" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DINTRO_WERROR=ON -DINTRO_BENCH=OFF
+cmake --build "$top/build-clang"
+run-clang-tidy -p "$top/build-clang" -quiet "$top/(src|tools)/" >"$top/build-clang/tidy.log" 2>&1 ||
+  { grep -E "(warning|error):" "$top/build-clang/tidy.log" >&2; exit 1; }
+echo "clang-tidy: no finding in src/ and tools/"
 # The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # (not the whole-program scripts: DOSBox, the installed package, the window);
 # the first report fails the run.

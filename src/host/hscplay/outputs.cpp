@@ -91,6 +91,7 @@ std::string OutputPath(const std::string& value, const std::string& module_path,
 OutputsCheck CheckOutputs(const Options& o) {
   const std::vector<PlannedOutput> run = PlanRun(o);
   std::vector<std::string> paths;
+  paths.reserve(run.size());
   for (const PlannedOutput& output : run) paths.push_back(output.path);
   if (std::optional<host::PathClash> clash = host::FindOutputClash(paths)) {
     const std::string first = Described(o, run[clash->first]);

@@ -89,7 +89,7 @@ bool BeginsAsRegisterLog(const unsigned char* head, size_t size) {
     }
     if (at == size) return true;
     if (n == 0 || (kFields[f].length && n != kFields[f].length)) return false;
-    const char separator = f + 1 < std::size(kFields) ? ' ' : '\n';
+    const unsigned char separator = f + 1 < std::size(kFields) ? ' ' : '\n';
     if (head[at++] != separator) return false;
     if (at == size) return true;
   }
