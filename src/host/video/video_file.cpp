@@ -23,6 +23,9 @@ namespace {
 
 constexpr double kFramePeriodPs = static_cast<double>(kVideoFrameRateDenominator) *
                                   static_cast<double>(pc::kPsPerSecond) / kVideoFrameRateNumerator;
+// Other names tried for a file whose name was taken meanwhile, each one
+// free when it was chosen.
+constexpr int kAnotherNameTries = 10;
 
 struct VideoFile {
   bool open = false;
@@ -105,6 +108,23 @@ int MoveIntoPlace(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
+}
+
+// The complete file under its name, or under another one the request
+// offers when that was taken meanwhile (said on stderr).
+int GiveItsName() {
+  VideoFileRequest& request = g_video.request;
+  int error = MoveIntoPlace(g_video.temp_path, request.path);
+  for (int tries = 0; error == EEXIST && request.another_name && tries < kAnotherNameTries;
+       ++tries) {
+    const std::string name = request.another_name();
+    if (name.empty()) break;
+    std::fprintf(stderr, "%s: %s was taken meanwhile; the video is %s\n", request.label.c_str(),
+                 request.path.c_str(), name.c_str());
+    request.path = name;
+    error = MoveIntoPlace(g_video.temp_path, request.path);
+  }
+  return error;
 }
 
 }  // namespace
@@ -214,7 +234,7 @@ bool VideoFileClose(VideoEnd end) {
   }
   if (Healthy() && !VideoEncoderFinish(&cause)) Fail(cause);
   if (Healthy()) {
-    if (const int error = MoveIntoPlace(g_video.temp_path, g_video.request.path))
+    if (const int error = GiveItsName())
       Fail(error == EEXIST ? "a file of that name appeared; not replaced" : std::strerror(error));
   }
   const bool whole = !g_video.failed;
