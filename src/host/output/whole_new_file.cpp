@@ -29,8 +29,10 @@ std::string TempPathFor(const std::string& path, int attempt) {
 
 // Gives the whole file its name, never over anything that stands there.
 int MoveIntoPlace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE  // not in every C library (the page's)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   // A file system without the no-replace rename: a hard link fails on a
   // name that is taken just as well.
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
