@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/hscplay/keys.h"
@@ -21,6 +22,7 @@
 #include "host/hscplay/terminal.h"
 #include "host/hscplay/view.h"
 #include "host/live/live_clock.h"
+#include "host/output/whole_new_file.h"
 #include "host/sdl/audio_out.h"
 #include "host/sound/live_sound.h"
 #include "music/music.h"
@@ -201,10 +203,21 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
   }
 }
 
-void WriteFigures(const char* path, double started_s, double clock_start_s, double cpu_s,
+void SayStatsNotWritten(const std::string& path, int error) {
+  std::fprintf(stderr, "hscplay: %s: %s\n", kStatsEnvironment,
+               host::WholeNewFileFailure(path, error).c_str());
+}
+
+// The figures never go over anything of the user's; they are a side output
+// and the run goes on without them.
+void WriteFigures(const std::string& path, double started_s, double clock_start_s, double cpu_s,
                   double wall_s) {
-  FILE* f = std::fopen(path, "w");
-  if (f == nullptr) return;
+  host::WholeNewFile out;
+  if (const int error = host::WholeNewFileOpen(out, path)) {
+    SayStatsNotWritten(path, error);
+    return;
+  }
+  std::FILE* f = out.file;
   const pc::EmuTime key_on = MeterFirstKeyOn();
   if (key_on >= 0)
     std::fprintf(
@@ -214,7 +227,7 @@ void WriteFigures(const char* path, double started_s, double clock_start_s, doub
   const host::AudioOutFigures audio = host::AudioOutGetFigures();
   std::fprintf(f, "audio_rate_hz %d\naudio_underruns %lld\nopl_late_writes %lld\n", audio.rate_hz,
                static_cast<long long>(audio.underruns), static_cast<long long>(audio.late_writes));
-  std::fclose(f);
+  if (const int error = host::WholeNewFileCommit(out)) SayStatsNotWritten(path, error);
 }
 
 }  // namespace
@@ -225,6 +238,15 @@ int PlayAloud(const Options& options, double started_s) {
   pc::ResetMachine();
   music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
+  // A figures' file whose name is taken is said at the start.
+  const char* stats_env = std::getenv(kStatsEnvironment);
+  std::string stats = stats_env ? stats_env : "";
+  if (!stats.empty()) {
+    if (const int error = host::WholeNewFileTaken(stats)) {
+      SayStatsNotWritten(stats, error);
+      stats.clear();
+    }
+  }
   host::AudioOutOpen(queue.get(), options.output);
   if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||
       !pc::AddOplListener(MeterListener, nullptr)) {
@@ -299,8 +321,7 @@ int PlayAloud(const Options& options, double started_s) {
   host::AudioOutClose();
   if (g_live.view) LeaveView();
   TerminalRestore();
-  if (const char* stats = std::getenv(kStatsEnvironment))
-    WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);
+  if (!stats.empty()) WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);
   if (StopSignal() != 0) return 128 + StopSignal();
   if (interrupted) return 128 + SIGINT;
   return status;
