@@ -15,10 +15,11 @@ struct Registers {
 };
 static_assert(sizeof(Registers) == 32);  // start.S knows the offsets
 inline constexpr uint16_t kCarryFlag = 0x0001;
+inline constexpr uint8_t kNoCriticalError = 0xFF;
 
 // How the program holds its 4 GB segments (g_dos_mode).
 inline constexpr uint8_t kModeUnreal = 0;  // plain DOS, real mode
-inline constexpr uint8_t kModeDpmi = 1;    // a DPMI host's 16-bit client
+inline constexpr uint8_t kModeDpmi = 1;    // a DPMI host's client
 inline constexpr uint8_t kModeVcpi = 2;    // its own protected mode under VCPI
 
 }  // namespace dos
@@ -37,6 +38,9 @@ extern uint8_t g_dos_mode;
 // What DS, ES and SS hold: the load segment in real mode, else the
 // selector of the 4 GB data segment.
 extern uint16_t g_dos_data_selector;
+// 1 where the start-up found a 387 or better, 0 without one (or with a 287,
+// which has no sine).
+extern uint8_t g_dos_has_coprocessor;
 
 // The handlers the thunks go on to, as segment:offset (selector:offset
 // for a DPMI client's).
@@ -46,7 +50,8 @@ extern uint32_t g_dos_old_keyboard;
 extern volatile uint8_t g_dos_break_requested;
 // Timer ticks since the start (18.2 a second), counted by DosOnTimerTick.
 extern volatile uint32_t g_dos_ticks;
-// The code of the last critical error (INT 24h), 0-12.
+// The code of the critical error (INT 24h, 0-12) during the last DOS call,
+// kNoCriticalError when there was none.
 extern volatile uint8_t g_dos_critical_error;
 
 // The timer's and the keyboard's real-mode vectors: in unreal mode

@@ -11,6 +11,7 @@ constexpr uint16_t kFailedOnCriticalError = 83;  // INT 24h answered "fail"
 constexpr uint16_t kFirstCriticalError = 19;     // write-protected disk ...
 constexpr uint16_t kLastCriticalError = 31;      // ... general failure
 constexpr uint16_t kDeviceErrorBase = 150;
+constexpr uint16_t kGeneralFailure = kLastCriticalError - kFirstCriticalError;
 constexpr size_t kLongestName = 127;
 constexpr uint16_t kPieceBytes = 0x8000;  // an offset 0-15 plus this stays in one segment
 // FindFirst: read-only files always, hidden, system and directories too.
@@ -36,8 +37,11 @@ bool CopyName(const char* name, NameCopy& copy) {
 }
 
 uint16_t ErrorNumber() {
+  // The critical error says what happened where DOS then returns a plainer
+  // code (FreeDOS: 5, access denied, after a write-protected disk).
+  if (g_dos_critical_error != dos::kNoCriticalError) return kDeviceErrorBase + g_dos_critical_error;
   uint16_t error = static_cast<uint16_t>(g_dos_registers.eax);
-  if (error == kFailedOnCriticalError) return kDeviceErrorBase + g_dos_critical_error;
+  if (error == kFailedOnCriticalError) return kDeviceErrorBase + kGeneralFailure;
   if (error >= kFirstCriticalError && error <= kLastCriticalError)
     return static_cast<uint16_t>(kDeviceErrorBase + error - kFirstCriticalError);
   return error;

@@ -11,7 +11,7 @@ extern "C" {
 uint32_t g_dos_old_timer;
 uint32_t g_dos_old_keyboard;
 volatile uint8_t g_dos_break_requested;
-volatile uint8_t g_dos_critical_error;
+volatile uint8_t g_dos_critical_error = dos::kNoCriticalError;
 volatile uint32_t g_dos_ticks;
 dos::Registers g_dos_registers;
 }
@@ -103,6 +103,7 @@ bool WriteHandle(uint16_t handle, const char* bytes, size_t count) {
 }  // namespace
 
 bool Int21(uint16_t ax) {
+  g_dos_critical_error = kNoCriticalError;
   g_dos_registers.eax = ax;
   DosCall21();
   return (g_dos_registers.flags & kCarryFlag) == 0;
@@ -211,6 +212,10 @@ bool ConsoleWrite(const char* bytes, size_t count) {
 
 bool ErrorConsoleWrite(const char* bytes, size_t count) {
   return dos::WriteHandle(dos::kStandardError, bytes, count);
+}
+
+bool HasCoprocessor() {
+  return g_dos_has_coprocessor != 0;
 }
 
 void* HeapAllocate(size_t bytes) {

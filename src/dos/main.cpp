@@ -2,12 +2,13 @@
 // run, the way out. The test build (VITTEST.EXE) also reads one argument,
 // the number of lens frames after which Esc is pressed from inside, and
 // leaves what the tests look at: the text memory as the program left it
-// (before DOS's prompt lands on it) in TEXTMEM.BIN, and its timer-tick
-// figures in TICKS.TXT.
+// (before DOS's prompt lands on it) in TEXTMEM.BIN, the lens table it built
+// in LENSTAB.BIN, and its timer-tick figures in TICKS.TXT.
 #include "dos/bridge.h"
 #include "dos/services.h"
 #include "dos/test_seam.h"
 #include "intro/intro.h"
+#include "lens/lens_table.h"
 #include "pc/dos_files.h"
 #include "pc/vga.h"
 
@@ -75,6 +76,7 @@ extern "C" [[noreturn]] void DosMain() {
   intro::IntroMain();
 #ifdef VITREOUS_TEST_SEAM
   WriteTestFile("TEXTMEM.BIN", pc::TextMemory(), pc::kTextBytes);
+  WriteTestFile("LENSTAB.BIN", lens::GetLensTable().data(), sizeof(lens::LensTable));
   WriteTickFigures();
 #endif
   dos::Exit(0);

@@ -36,12 +36,54 @@ _start:
         jnz     1f
         mov     $message_no_386, %dx
         jmp     refuse
-1:      // V86 mode under a memory manager or a DPMI host: the segment
+1:      // The resources were loaded right after the data; move them up past
+        // the bss and the stacks, from the top down (the two may overlap),
+        // 32 KB at a time: real-mode segments reach 64 KB. Until then the
+        // stack is the header's, above the program's memory.
+        mov     %cs, %ax
+        movzwl  %ax, %ebx
+        shll    $4, %ebx
+        movl    %ebx, %ebp
+        addl    $__image_bytes, %ebp    // the source's end
+        addl    $__memory_end, %ebx     // the destination's
+        movl    $__resources_size, %ecx
+        std
+2:      jecxz   3f
+        movl    $0x8000, %edx
+        cmpl    %edx, %ecx
+        jae     4f
+        movl    %ecx, %edx
+4:      subl    %edx, %ecx
+        subl    %edx, %ebp
+        subl    %edx, %ebx
+        movl    %ebp, %eax
+        shrl    $4, %eax
+        mov     %ax, %ds
+        movl    %ebp, %esi
+        andl    $15, %esi
+        leal    -1(%esi,%edx), %esi
+        movl    %ebx, %eax
+        shrl    $4, %eax
+        mov     %ax, %es
+        movl    %ebx, %edi
+        andl    $15, %edi
+        leal    -1(%edi,%edx), %edi
+        pushl   %ecx
+        movl    %edx, %ecx
+        addr32 rep movsb
+        popl    %ecx
+        jmp     2b
+3:      cld
+        mov     %cs, %ax
+        mov     %ax, %ds
+        // V86 mode under a memory manager or a DPMI host: the segment
         // limits cannot be ours, protected mode is entered through it.
         smsw    %ax
         and     $1, %al
         mov     %al, in_v86_mode
-      // An FPU answers FNINIT with a clear status and its control word.
+        // An FPU answers FNINIT with a clear status and its control word.
+        // Without one (a 386, a 486SX) the program computes in integers
+        // and executes no further x87 instruction.
         fninit
         movw    $0x5A5A, fpu_probe
         fnstsw  fpu_probe
@@ -50,14 +92,13 @@ _start:
         fnstcw  fpu_probe
         andw    $0x103F, fpu_probe
         cmpw    $0x003F, fpu_probe
-        je      4f
-3:      mov     $message_no_fpu, %dx
-        jmp     refuse
-4:      // Doubles rounded as doubles: precision control 53 bits, round to
+        jne     3f
+        // Doubles rounded as doubles: precision control 53 bits, round to
         // nearest, every exception masked.
         fldcw   fpu_control
         // A 287 has no FSIN: it tells itself apart by calling the two
         // infinities equal (its projective closure), where a 387 does not.
+        // It is left alone, as if it were not there.
         fld1
         fldz
         fdivrp                          // +inf
@@ -65,14 +106,16 @@ _start:
         fchs                            // -inf
         fcompp
         fnstsw  %ax
-        test    $0x4000, %ax            // C3: equal
-        jnz     3b
         fnclex                          // the division by zero's flag
+        test    $0x4000, %ax            // C3: equal
+        jnz     3f
+        movb    $1, g_dos_has_coprocessor
+3:
         cli
         mov     %cs, %ax
         mov     %ax, %es
         mov     %ax, %ss
-        movl    $__startup_stack_top, %esp
+        movl    $__startup_stack_top, %esp  // now free of the resources
         movzwl  %ax, %eax
         shll    $4, %eax
         movl    %eax, g_dos_base
@@ -86,17 +129,6 @@ _start:
         jmp     8f
 7:      calll   EnterUnreal
 8:      cld
-        // The resources were loaded right after the data; move them up past
-        // the bss and the stacks (the two may overlap: from the top down).
-        // Until then nothing may push below the start-up stack.
-        movl    $__resources_size, %ecx
-        movl    $__resources_load - 1, %esi
-        addl    %ecx, %esi
-        movl    $__resources_start - 1, %edi
-        addl    %ecx, %edi
-        std
-        addr32 rep movsb
-        cld
         movl    $__bss_start, %edi
         movl    $__bss_end, %ecx
         subl    %edi, %ecx
@@ -309,11 +341,12 @@ g_dos_base:
         .globl  psp_segment
 psp_segment:
         .word   0
+        .globl  g_dos_has_coprocessor
+g_dos_has_coprocessor:
+        .byte   0
 message_no_386:
         .ascii  "VITREOUS needs a 386 or better.\r\n$"
 message_v86:
         .ascii  "VITREOUS needs plain DOS, a DPMI host or a VCPI memory manager (virtual 8086 mode).\r\n$"
-message_no_fpu:
-        .ascii  "VITREOUS needs a maths coprocessor (a 387, or a 486DX or better).\r\n$"
 
         .section .note.GNU-stack, "", @progbits

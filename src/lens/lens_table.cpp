@@ -7,15 +7,12 @@
 
 #include <numbers>
 
+#include "lens/lens_geometry.h"
+#include "pc/machine.h"
+
 namespace lens {
 
 namespace {
-
-constexpr double kAngleStep = 0.035;
-constexpr double kRadiusAcross = 30;
-constexpr double kRadiusUpDown = 24.99;
-constexpr double kRadiusDepth = 30;
-constexpr int kCentre = 30;
 
 LensTable g_lens_table{};
 
@@ -31,8 +28,10 @@ int Round(double v) {
 
 }  // namespace
 
-void BuildLensTable() {
-  g_lens_table.fill(0);
+// Kept out of line: the build of VITREOUS.EXE allows x87 instructions in
+// this function only (besides the start-up's probe and the sine's).
+[[gnu::noinline]] void LensTableFromDoubles(LensTable& table) {
+  table.fill(0);
   for (double phi = std::numbers::pi; phi > 0; phi -= kAngleStep) {
     for (double theta = std::numbers::pi; theta > 0; theta -= kAngleStep) {
       const int a = Round(kRadiusAcross * __builtin_cos(phi) * __builtin_sin(theta)) + kCentre;
@@ -40,9 +39,16 @@ void BuildLensTable() {
       const int l = Round(kRadiusDepth * __builtin_sin(phi) * __builtin_sin(theta));
       const int t = (kCentre - l) / 2;
       // a reaches 60 for 42 samples at the rim; those fall outside the square.
-      if (a < kLensSize) g_lens_table[a * kLensSize + b] = static_cast<uint8_t>(t);
+      if (a < kLensSize) table[a * kLensSize + b] = static_cast<uint8_t>(t);
     }
   }
+}
+
+void BuildLensTable() {
+  if (pc::HasCoprocessor())
+    LensTableFromDoubles(g_lens_table);
+  else
+    LensTableInFixedPoint(g_lens_table);
 }
 
 const LensTable& GetLensTable() {

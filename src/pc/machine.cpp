@@ -67,6 +67,10 @@ bool ErrorConsoleWrite(const char* bytes, size_t count) {
   return WriteAll(STDERR_FILENO, bytes, count);
 }
 
+bool HasCoprocessor() {
+  return true;
+}
+
 void* HeapAllocate(size_t bytes) {
   if (g_heap.allocations_until_failure > 0 && --g_heap.allocations_until_failure == 0)
     return nullptr;

@@ -33,6 +33,10 @@ void RequestBreak();
 void InstallBreakHandlers();
 void CheckBreak();
 
+// Whether the PC computes with doubles in hardware: the host always does; a
+// real PC where its start-up found a 387 (or a 486DX or better).
+bool HasCoprocessor();
+
 // Every device at power-on: clock at 0 with no timer handler, VGA in text
 // mode with the default palette, keyboard, AdLib card, DOS handles closed,
 // and every test seam disarmed (program start; tests). The one reset of the

@@ -3,7 +3,8 @@
 # VITTEST.EXE's whole show on FreeDOS, booted on QEMU or Bochs in one of
 # the test bed's set-ups (testbed_run.sh), pressing Esc from inside after
 # a number of lens frames: exit code 0, the start line, and the text memory
-# it leaves is the end screen the emulated PC's run of the same leaves.
+# it leaves is the end screen the emulated PC's run of the same leaves, and
+# the lens table it built (from the x87 or in fixed point) is the host's.
 # Under NOFPU the program meets no coprocessor and must reach no x87
 # instruction but the two of its probe.
 #   testbed_show.sh EMULATOR MODE VITTEST.EXE INTRO
@@ -37,6 +38,7 @@ printf 'decrunching/initializing..\r\n' | cmp -s - "$work/a/OUT.TXT" ||
   fail "standard output: $(cat -A "$work/a/OUT.TXT" 2>/dev/null)"
 last_vram="$(ls "$work"/rec/*.vram | tail -1)"
 cmp -s "$work/a/TEXTMEM.BIN" "$last_vram" || fail "the end screen's text memory differs from the emulated PC's"
+python3 "$here/lens_table.py" "$work/a/LENSTAB.BIN" || fail "the lens table differs from the host's"
 if [ "$mode" = nofpu ]; then
   grep -q '^NOFPU: 2 x87 instructions stepped over' "$work/a/NOFPU.TXT" 2>/dev/null ||
     fail "NOFPU says: $(cat "$work/a/NOFPU.TXT" 2>/dev/null)"

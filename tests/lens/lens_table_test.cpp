@@ -90,4 +90,19 @@ TEST_F(LensTableTest, BuildingAgainGivesTheSameTable) {
   EXPECT_EQ(lens::GetLensTable(), first);
 }
 
+// A PC without a coprocessor gets the same table from integers alone:
+// every cell, including the ones no sample reaches (the fill is checked by
+// starting both from a byte the table never holds).
+TEST(LensTableInFixedPointTest, EqualsTheTableFromDoublesCellForCell) {
+  lens::LensTable from_doubles, in_fixed_point;
+  from_doubles.fill(0xEE);
+  in_fixed_point.fill(0xEE);
+  lens::LensTableFromDoubles(from_doubles);
+  lens::LensTableInFixedPoint(in_fixed_point);
+  for (int a = 0; a < lens::kLensSize; ++a)
+    for (int b = 0; b < lens::kLensSize; ++b)
+      EXPECT_EQ(in_fixed_point[a * lens::kLensSize + b], from_doubles[a * lens::kLensSize + b])
+          << "cell " << a << "," << b;
+}
+
 }  // namespace
