@@ -67,6 +67,8 @@ void DpmiTakeIrqs();
 void DpmiGiveBackIrqs();
 void DosBreakThunk();
 void DosCriticalErrorThunk();
+// A processor exception in protected mode under VCPI: run-time error 216.
+[[noreturn]] void DosOnProcessorFault();
 // Called by the thunks, with interrupts off.
 void DosOnTimerTick();
 void DosOnKeyboard();

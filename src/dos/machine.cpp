@@ -20,6 +20,9 @@ namespace dos {
 namespace {
 
 constexpr uint8_t kBreakExitCode = 255;
+// A processor exception, which only a fault of the program raises: the
+// run-time error of a general protection fault.
+constexpr uint16_t kProcessorFaultError = 216;
 constexpr uint8_t kTimerVector = 0x08;
 constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kBiosBreakVector = 0x1B;
@@ -168,6 +171,10 @@ uint32_t MusicStartTick() {
 extern "C" void DosOnTimerTick() {
   g_dos_ticks = g_dos_ticks + 1;
   if (dos::g_machine.timer_handler) dos::g_machine.timer_handler();
+}
+
+extern "C" void DosOnProcessorFault() {
+  pc::RunError(dos::kProcessorFaultError, 0, 0);
 }
 
 extern "C" void DosOnKeyboard() {
