@@ -25,10 +25,15 @@
 #                     files are copied back into DIR afterwards
 #   --b-read-only     B: write-protected
 #   --ips N           Bochs's instructions per second (default 12000000)
-#   --keys-in-graphics KEYS  presses KEYS (xdotool names, e.g. ctrl+c) once
-#                     the display has left text mode, and again every 5 s
-#                     while it stays out of it (Bochs: QEMU's keyboard
-#                     loses every second byte of a multi-byte sequence)
+#   --keys-in-graphics "key KEYS" | "keydown KEY"
+#                     presses KEYS (xdotool's names, e.g. ctrl+c) once the
+#                     display has left text mode, and again every 5 s while
+#                     it stays out of it; keydown holds KEY down until the
+#                     display is back in text mode (for a program that
+#                     polls port 60h, which a quick press and release would
+#                     pass by). Given again, the next keys are for the next
+#                     time the display leaves text mode. On Bochs: QEMU's
+#                     keyboard loses every second byte of a sequence.
 #   --timeout SECONDS the whole run at most (default 120)
 #   --keep-log FILE   the emulator's log copied there
 # Exit code 0 once the guest has run AUTOEXEC.BAT to its end; 1 when the
@@ -48,10 +53,9 @@ autoexec_lines=()
 drive_b=""
 b_read_only=0
 ips=12000000
-keys=""
+keys=()
 timeout_s=120
 keep_log=""
-args=("$@")
 while (($#)); do
   case "$1" in
     --config) config_lines+=("$2"); shift 2 ;;
@@ -59,7 +63,7 @@ while (($#)); do
     --drive-b) drive_b="$(realpath "$2")"; shift 2 ;;
     --b-read-only) b_read_only=1; shift ;;
     --ips) ips="$2"; shift 2 ;;
-    --keys-in-graphics) keys="$2"; shift 2 ;;
+    --keys-in-graphics) keys+=("$2"); shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --keep-log) keep_log="$(realpath -m "$2")"; shift 2 ;;
     --*) usage ;;
@@ -79,14 +83,9 @@ need mcopy mformat nasm timeout
 case "$emulator" in
   qemu) need qemu-system-i386 ;;
   bochs)
-    need bochs xdotool
+    need bochs xdotool Xvfb
     [ -f /usr/share/bochs/BIOS-bochs-latest ] && [ -f /usr/share/vgabios/vgabios.bin ] ||
       { echo "skipped: no Bochs BIOS (bochsbios, vgabios)"; exit 77; }
-    # Bochs has no display-less mode: it runs on a virtual X display.
-    if [ -z "${TESTBED_ON_XVFB:-}" ]; then
-      need xvfb-run
-      TESTBED_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${args[@]}"
-    fi
     ;;
   *) usage ;;
 esac
@@ -106,8 +105,10 @@ esac
 
 work="$(mktemp -d /tmp/testbed.XXXXXX)"
 emulator_pid=""
+xvfb_pid=""
 cleanup() {
   [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -173,6 +174,17 @@ else
     [ -n "$drive_b" ] && printf 'floppyb: 1_44=%s, status=inserted, write_protected=%d\n' "$work/b.img" "$b_read_only"
   } >"$work/bochsrc"
   printf 'c\n' >"$work/bochs.rc"
+  # Bochs has no display-less mode: it runs on a virtual X display of its
+  # own, whose number the server picks and reports (no race between runs).
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "testbed_run.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -1 "$work/display")"
   bochs -q -f "$work/bochsrc" -rc "$work/bochs.rc" >"$work/bochs.out" 2>&1 </dev/null &
   emulator_pid=$!
 fi
@@ -195,41 +207,59 @@ until_prompt()
 ' "$work/monitor.sock" "$1" >/dev/null 2>&1
 }
 
-# text_mode: true while the display shows text (80 columns of 9-pixel
-# characters, 720 pixels wide).
-text_mode() {
+# display_width: the display's width in pixels, nothing before there is
+# one. Text mode is 720 (80 columns of 9-pixel characters).
+display_width() {
   if [ "$emulator" = qemu ]; then
     rm -f "$work/screen.ppm"
     monitor "screendump $work/screen.ppm"
-    [ -s "$work/screen.ppm" ] || return 0
-    [ "$(head -c 20 "$work/screen.ppm" | sed -n 2p | cut -d' ' -f1)" = 720 ]
+    [ -s "$work/screen.ppm" ] && head -c 20 "$work/screen.ppm" | sed -n 2p | cut -d' ' -f1
   else
-    local width
-    width="$(xdotool search --name 'Bochs' getwindowgeometry 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' | head -1)"
-    [ -z "$width" ] || [ "$width" = 720 ]
+    xdotool search --name 'Bochs' getwindowgeometry 2>/dev/null |
+      sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' | head -1
   fi
 }
+# press "key KEYS" | "keydown KEY" | "keyup KEY"
 press() {
+  local action="${1%% *}" names="${1#* }"
   if [ "$emulator" = qemu ]; then
-    monitor "sendkey ${keys//+/-}"
+    [ "$action" = keyup ] && return
+    local hold_ms=100
+    [ "$action" = keydown ] && hold_ms=1000
+    monitor "sendkey $(tr '[:upper:]+' '[:lower:]-' <<<"$names") $hold_ms"
   else
     local window
     window="$(xdotool search --name 'Bochs' | head -1)"
-    xdotool windowfocus --sync "$window" key "$keys" 2>/dev/null
+    xdotool windowfocus --sync "$window" "$action" "$names" 2>/dev/null
   fi
 }
 
 deadline=$((SECONDS + timeout_s))
 next_press=0
+episode=-1  # the times the display has left text mode since DOS showed it, less one
+seen_text=0
+in_graphics=0
 while kill -0 "$emulator_pid" 2>/dev/null; do
   if ((SECONDS >= deadline)); then
     echo "testbed_run.sh: $emulator ($mode) did not end within $timeout_s s" >&2
     kill "$emulator_pid" 2>/dev/null
     break
   fi
-  if [ -n "$keys" ] && ((SECONDS >= next_press)) && ! text_mode; then
-    press
-    next_press=$((SECONDS + 5))
+  # Watched while keys are left for this time out of text mode or the next.
+  if ((episode + 1 - in_graphics < ${#keys[@]})); then
+    width="$(display_width)"
+    if [ "$width" = 720 ]; then
+      if ((in_graphics)) && [ "${keys[$episode]%% *}" = keydown ]; then
+        press "keyup ${keys[$episode]#* }"
+      fi
+      seen_text=1 in_graphics=0
+    elif [ -n "$width" ] && ((seen_text)); then
+      ((in_graphics)) || { episode=$((episode + 1)) next_press=0 in_graphics=1; }
+      if ((episode < ${#keys[@]} && SECONDS >= next_press)); then
+        press "${keys[$episode]}"
+        next_press=$((SECONDS + 5))
+      fi
+    fi
   fi
   sleep 0.2
 done
