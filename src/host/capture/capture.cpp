@@ -164,7 +164,9 @@ bool StartCapture(const CaptureOptions& options) {
             CreateNew(g_capture.vgm.file, options.vgm_path) &&
             CreateNew(g_capture.dro.file, options.dro_path);
   if (ok && CaptureFileIsOpen(g_capture.wav.file)) {
-    const char* cause = WavStart(g_capture.wav, options.wav_output);
+    const char* cause =
+        WavStart(g_capture.wav, WavSettings{options.wav_output, options.wav_muted_channels,
+                                            options.wav_first_sample, options.wav_rate_hz});
     Check(g_capture.wav.file, cause);  // said and removed when it fails
     ok = cause == nullptr;
   }
