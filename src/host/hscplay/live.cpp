@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "host/hscplay/play_length.h"
 #include "host/hscplay/signals.h"
 #include "host/hscplay/terminal.h"
+#include "host/hscplay/tracker_view.h"
 #include "host/hscplay/view.h"
 #include "host/live/live_clock.h"
 #include "host/sdl/audio_out.h"
@@ -59,20 +62,103 @@ double CpuSeconds() {
 
 enum class Next { kNextFile, kPreviousFile, kQuit, kInterrupt };
 
+// A song left to play on for ever still has an end time, one never reached.
+constexpr pc::EmuTime kNoEnd_ps = INT64_MAX / 4;
+constexpr int kAllChannels = (1 << opl::kOplChannels) - 1;
+
 struct LiveState {
   bool view;        // standard output is a terminal
   int lines_drawn;  // of the view now on screen, the cursor on its last line; 0: none
   KeyDecoder keys;
   pc::EmuTime last_key_wall;
+  ViewControl control;
+  bool colour;
+  uint16_t muted;   // by --mute and the keys 1 to 9
+  uint16_t soloed;  // by --solo and Shift with them
+  bool forever;     // the song loops until a key says otherwise
+  int loops;
 };
 LiveState g_live;
+
+// The channels the sound leaves out, to the device.
+void ApplyMutes() {
+  const int left_out = g_live.muted | (g_live.soloed != 0 ? ~g_live.soloed : 0);
+  host::AudioOutSetMutedChannels(static_cast<uint16_t>(left_out & kAllChannels));
+}
+
+pc::EmuTime SongEnd(const hsc::HscSongLength& length, const Options& options) {
+  if (g_live.forever) return kNoEnd_ps;
+  if (options.seconds > 0) return static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond);
+  return PlayLength(length, g_live.loops);
+}
 
 // One view for the whole run, drawn over itself, whichever song plays.
 void Draw(const ViewState& state) {
   const TerminalSize size = TerminalSizeNow();
-  const std::vector<std::string> lines = ViewLines(state, size.rows, size.columns);
+  const std::vector<std::string> lines =
+      ScreenText(ScreenLines(state, g_live.control, size.rows, size.columns), g_live.colour);
   WriteAll(STDOUT_FILENO, RedrawText(lines, g_live.lines_drawn));
   g_live.lines_drawn = static_cast<int>(lines.size());
+}
+
+// A key of the view or of the channels; false when it is none of those.
+bool TakeViewKey(Key key, const ViewState& state) {
+  ViewControl& c = g_live.control;
+  const int k = static_cast<int>(key);
+  if (k >= static_cast<int>(Key::kMute1) && k <= static_cast<int>(Key::kMute9)) {
+    g_live.muted ^= static_cast<uint16_t>(1u << (k - static_cast<int>(Key::kMute1)));
+    ApplyMutes();
+    return true;
+  }
+  if (k >= static_cast<int>(Key::kSolo1) && k <= static_cast<int>(Key::kSolo9)) {
+    const uint16_t channel = static_cast<uint16_t>(1u << (k - static_cast<int>(Key::kSolo1)));
+    g_live.soloed = g_live.soloed == channel ? 0 : channel;
+    ApplyMutes();
+    return true;
+  }
+  constexpr int kPage = 16;
+  switch (key) {
+    case Key::kUnmuteAll:
+      g_live.muted = 0;
+      g_live.soloed = 0;
+      ApplyMutes();
+      return true;
+    case Key::kNextView:
+      c.mode = static_cast<ViewMode>((static_cast<int>(c.mode) + 1) % kViewModes);
+      return true;
+    case Key::kFollow:
+      c.following = true;
+      return true;
+    case Key::kRowUp:
+    case Key::kRowDown:
+    case Key::kPageUp:
+    case Key::kPageDown: {
+      const int rows = key == Key::kRowUp     ? -1
+                       : key == Key::kRowDown ? 1
+                       : key == Key::kPageUp  ? -kPage
+                                              : kPage;
+      if (c.mode == ViewMode::kInstruments)
+        c.first_instrument_line = std::max(0, c.first_instrument_line + rows);
+      else
+        BrowseRows(c, state, rows);
+      return true;
+    }
+    case Key::kHome:
+    case Key::kEnd:
+      if (c.following) BrowseRows(c, state, 0);
+      BrowseToEdge(c, key == Key::kEnd);
+      return true;
+    case Key::kChannelsLeft:
+      c.first_channel = std::max(0, c.first_channel - 1);
+      return true;
+    case Key::kChannelsRight: {
+      const int shown = FitChannels(TerminalSizeNow().columns).shown;
+      c.first_channel = std::min(opl::kOplChannels - shown, c.first_channel + 1);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The cursor below the view, before anything else is written; a view drawn
@@ -132,11 +218,24 @@ ViewState StateOf(const std::string& path, const Module& module, int number, int
   v.speed = p.speed;
   v.paused = p.paused;
   MeterTakePeaks(v.peaks);
+  v.pass = p.pass;
+  v.forever = g_live.forever;
+  v.muted = static_cast<uint16_t>((g_live.muted | (g_live.soloed != 0 ? ~g_live.soloed : 0)) &
+                                  kAllChannels);
+  v.soloed = g_live.soloed;
+  v.module = module.bytes.data();
+  v.module_size = module.bytes.size();
+  v.order_index = p.order_index;
+  for (int c = 0; c < opl::kOplChannels; ++c) {
+    v.instruments[c] = p.instruments[c];
+    v.keyed[c] = p.keyed[c];
+  }
   return v;
 }
 
 // Plays one song to its end or until a key or signal says otherwise.
-Next PlaySong(const std::string& path, const Module& module, int number, int count) {
+Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongLength& length,
+              const Options& options, int number, int count) {
   std::vector<Key> keys;
   pc::EmuTime next_redraw = 0;
   for (;;) {
@@ -163,7 +262,9 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
       FlushKeys(g_live.keys, keys);
     }
     bool stop = false;
+    if (!keys.empty()) next_redraw = now;
     for (Key key : keys) {
+      if (g_live.view && TakeViewKey(key, StateOf(path, module, number, count))) continue;
       switch (key) {
         case Key::kPause:
           music::MusicSetPaused(!music::MusicPaused());
@@ -184,6 +285,12 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
           return Next::kInterrupt;
         case Key::kStop:
           stop = true;
+          break;
+        case Key::kToggleLoop:
+          g_live.forever = !g_live.forever;
+          music::MusicSetEnd(SongEnd(length, options));
+          break;
+        default:
           break;
       }
     }
@@ -234,6 +341,12 @@ int PlayAloud(const Options& options, double started_s) {
   }
   g_live = LiveState{};
   g_live.view = ::isatty(STDOUT_FILENO);
+  g_live.colour = ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR"));
+  g_live.forever = options.loops_forever;
+  g_live.loops = options.loops;
+  // --mute and --solo as the keys would set them.
+  g_live.muted = options.muted_channels;
+  ApplyMutes();
   InstallLiveSignals();
   TerminalEnter();
   MeterReset(0);
@@ -269,15 +382,13 @@ int PlayAloud(const Options& options, double started_s) {
     }
     auto length = std::make_unique<hsc::HscSongLength>();
     hsc::HscFindLength(module.bytes.data(), module.bytes.size(), SearchCapTicks(), *length);
-    const pc::EmuTime end_ps = options.seconds > 0
-                                   ? static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond)
-                                   : PlayLength(*length, options.loops);
-    music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(), end_ps);
+    music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(),
+                         SongEnd(*length, options));
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);
     }
-    const Next next = PlaySong(path, module, i + 1, count);
+    const Next next = PlaySong(path, module, *length, options, i + 1, count);
     if (g_live.view) Draw(StateOf(path, module, i + 1, count));
     music::MusicStop();
     if (next == Next::kInterrupt) interrupted = true;

@@ -91,6 +91,10 @@ void AudioOutClose() {
   g_audio.device = 0;
 }
 
+void AudioOutSetMutedChannels(uint16_t channels) {
+  if (g_audio.sound) g_audio.sound->muted_channels.store(channels, std::memory_order_relaxed);
+}
+
 AudioOutFigures AudioOutGetFigures() {
   // While the device is open its thread is stopped for the copy.
   if (g_audio.device != 0) SDL_LockAudioDevice(g_audio.device);

@@ -39,6 +39,9 @@ bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output);
 void AudioOutStart();
 // True once the device has asked for its first samples.
 bool AudioOutTaking();
+// The channels the sound leaves out from the next buffer on (bit n: channel
+// n + 1); nothing without a device.
+void AudioOutSetMutedChannels(uint16_t channels);
 // Silences and closes the device (any thread; the program's end).
 void AudioOutClose();
 AudioOutFigures AudioOutGetFigures();

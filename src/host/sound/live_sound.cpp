@@ -105,6 +105,7 @@ void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, std::optional<
   ResamplerSetOutputRate(device.sound.resampler, device.clock.steer_rate_hz);
   device.sound.latency_ps = DeviceClockLatency(device.clock, kLiveSoundLatency_ps);
   device.sound.buffer_wall = *now;
+  device.sound.chip.muted_channels = device.muted_channels.load(std::memory_order_relaxed);
   LiveSoundRender(device.sound, queue, out, count);
   device.samples += static_cast<int64_t>(count);
 }

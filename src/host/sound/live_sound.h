@@ -80,6 +80,9 @@ struct LiveSoundDevice {
   // device that starts late (an idle sound server, Bluetooth headphones)
   // would otherwise be handed the music of its first second all at once.
   std::atomic<bool> taking{false};
+  // The channels the sound leaves out (opl::Opl2::muted_channels), set by
+  // any thread, taken at each fill.
+  std::atomic<uint16_t> muted_channels{0};
 };
 
 // False for a rate or buffer the device clock or the resampler cannot serve.

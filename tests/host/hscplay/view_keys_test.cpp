@@ -156,7 +156,21 @@ TEST(Keys, DecodesWhatTheTerminalSends) {
       {"Esc then a key", {"\x1b "}, false, {Key::kQuit, Key::kPause}},
       {"Ctrl+C", {"\x03"}, false, {Key::kInterrupt}},
       {"Ctrl+Z", {"\x1a"}, false, {Key::kStop}},
-      {"other sequences do nothing", {"\x1b[A\x1b[5~x"}, false, {}},
+      {"browsing, both cursor modes and both Home/End forms",
+       {"\x1b[A\x1bOB\x1b[5~\x1b[6~\x1b[H\x1bOF\x1b[1~\x1b[4~"},
+       false,
+       {Key::kRowUp, Key::kRowDown, Key::kPageUp, Key::kPageDown, Key::kHome, Key::kEnd, Key::kHome,
+        Key::kEnd}},
+      {"views, loop, follow, channels across",
+       {"\tlf\r<>"},
+       false,
+       {Key::kNextView, Key::kToggleLoop, Key::kFollow, Key::kFollow, Key::kChannelsLeft,
+        Key::kChannelsRight}},
+      {"mute 1 and 9, solo 1 and 9, unmute all",
+       {"19!(0"},
+       false,
+       {Key::kMute1, Key::kMute9, Key::kSolo1, Key::kSolo9, Key::kUnmuteAll}},
+      {"other sequences do nothing", {"\x1b[2~\x1b[3~x"}, false, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.reads, c.flush), c.keys) << c.name;
 }
