@@ -115,6 +115,18 @@ void TakeByte(char b, std::vector<Key>& keys) {
     case '\r':
       keys.push_back(Key::kFollow);
       break;
+    case '[':
+      keys.push_back(Key::kSeekBack);
+      break;
+    case ']':
+      keys.push_back(Key::kSeekForward);
+      break;
+    case '{':
+      keys.push_back(Key::kRowBack);
+      break;
+    case '}':
+      keys.push_back(Key::kRowForward);
+      break;
     case '<':
     case ',':
       keys.push_back(Key::kChannelsLeft);

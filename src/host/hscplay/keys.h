@@ -31,6 +31,10 @@ enum class Key {
   kEnd,
   kChannelsLeft,  // < and >: the channels shown when not all fit
   kChannelsRight,
+  kSeekBack,  // [ and ]: a few seconds back and on
+  kSeekForward,
+  kRowBack,  // { and }: a row back and on
+  kRowForward,
   // 1 to 9 mute and unmute a channel, Shift with them (! @ # $ % ^ & * ( on
   // a US keyboard) solos it or clears its solo: kMute1 + n, kSolo1 + n.
   kMute1,

@@ -19,6 +19,7 @@
 #include "host/hscplay/meter.h"
 #include "host/hscplay/module_file.h"
 #include "host/hscplay/play_length.h"
+#include "host/hscplay/seek.h"
 #include "host/hscplay/signals.h"
 #include "host/hscplay/terminal.h"
 #include "host/hscplay/tracker_view.h"
@@ -77,8 +78,30 @@ struct LiveState {
   uint16_t soloed;  // by --solo and Shift with them
   bool forever;     // the song loops until a key says otherwise
   int loops;
+  // The wall clock less the machine's: 0 until a jump to another moment of
+  // the song starts the machine afresh.
+  pc::EmuTime base;
+  host::OplWriteQueue* queue;
 };
 LiveState g_live;
+
+// How far a seek key moves the song.
+constexpr pc::EmuTime kSeekStep_ps = 5 * pc::kPsPerSecond;
+
+// The machine's writes to the sound device, on the wall clock.
+void QueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value) {
+  host::OplQueueListener(queue, time + g_live.base, reg, value);
+}
+
+bool AddListeners() {
+  return pc::AddOplListener(QueueListener, g_live.queue) &&
+         pc::AddOplListener(MeterListener, nullptr);
+}
+
+void RemoveListeners() {
+  pc::RemoveOplListener(QueueListener, g_live.queue);
+  pc::RemoveOplListener(MeterListener, nullptr);
+}
 
 // The channels the sound leaves out, to the device.
 void ApplyMutes() {
@@ -169,7 +192,8 @@ void LeaveView() {
 }
 
 // The emulated clock, and the meter with it, brought to `t`.
-void AdvanceTo(pc::EmuTime t) {
+void AdvanceTo(pc::EmuTime wall) {
+  const pc::EmuTime t = wall - g_live.base;
   pc::AdvanceTo(t);
   MeterAdvanceTo(t);
 }
@@ -233,6 +257,27 @@ ViewState StateOf(const std::string& path, const Module& module, int number, int
   return v;
 }
 
+// To song time `target` exactly: the machine started afresh and the song
+// played silently up to there, the device's chip handed the chip of that
+// moment, and the song playing on from it now (still paused if it was).
+void SeekTo(const Module& module, const hsc::HscSongLength& length, const Options& options,
+            pc::EmuTime target) {
+  const pc::EmuTime end = SongEnd(length, options);
+  if (target < 0) target = 0;
+  if (target >= end) target = end - 1;
+  const bool paused = music::MusicPaused();
+  RemoveListeners();
+  auto chip = std::make_unique<opl::Opl2>();
+  PlaySilentlyTo(module, length, end, target, *chip);
+  const pc::EmuTime wall = host::LiveWallNow();
+  g_live.base = wall - pc::Now();
+  host::AudioOutHandOver(*chip, wall);
+  MeterReset(pc::Now());
+  if (!AddListeners())
+    std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
+  if (paused) music::MusicSetPaused(true);
+}
+
 // Plays one song to its end or until a key or signal says otherwise.
 Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongLength& length,
               const Options& options, int number, int count) {
@@ -240,7 +285,7 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
   pc::EmuTime next_redraw = 0;
   for (;;) {
     pc::EmuTime now = host::LiveWallNow();
-    if (now - pc::Now() > kHeldUp_ps)
+    if (now - g_live.base - pc::Now() > kHeldUp_ps)
       HoldSongUntil(now);
     else
       AdvanceTo(now);
@@ -262,6 +307,8 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
       FlushKeys(g_live.keys, keys);
     }
     bool stop = false;
+    pc::EmuTime seek_ps = 0;
+    int seek_rows = 0;
     if (!keys.empty()) next_redraw = now;
     for (Key key : keys) {
       if (g_live.view && TakeViewKey(key, StateOf(path, module, number, count))) continue;
@@ -286,6 +333,19 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
         case Key::kStop:
           stop = true;
           break;
+        // Several at once make one jump, of them all.
+        case Key::kSeekBack:
+          seek_ps -= kSeekStep_ps;
+          break;
+        case Key::kSeekForward:
+          seek_ps += kSeekStep_ps;
+          break;
+        case Key::kRowBack:
+          --seek_rows;
+          break;
+        case Key::kRowForward:
+          ++seek_rows;
+          break;
         case Key::kToggleLoop:
           g_live.forever = !g_live.forever;
           music::MusicSetEnd(SongEnd(length, options));
@@ -293,6 +353,12 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
         default:
           break;
       }
+    }
+    if (seek_ps != 0 || seek_rows != 0) {
+      const pc::EmuTime at = music::MusicSongNow().elapsed_ps;
+      SeekTo(module, length, options,
+             (seek_rows != 0 ? RowTime(module, at, seek_rows) : at) + seek_ps);
+      now = host::LiveWallNow();
     }
     if ((TakeStopRequest() || stop) && StopAllowed()) {
       StopUntilContinued();
@@ -333,13 +399,13 @@ int PlayAloud(const Options& options, double started_s) {
   music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
   if (!host::AudioOutOpen(queue.get(), options.output)) return 1;
-  if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||
-      !pc::AddOplListener(MeterListener, nullptr)) {
+  g_live = LiveState{};
+  g_live.queue = queue.get();
+  if (!AddListeners()) {
     std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
     host::AudioOutClose();
     return 1;
   }
-  g_live = LiveState{};
   g_live.view = ::isatty(STDOUT_FILENO);
   g_live.colour = ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR"));
   g_live.forever = options.loops_forever;
@@ -401,7 +467,7 @@ int PlayAloud(const Options& options, double started_s) {
     }
   }
   const pc::EmuTime drain_until = host::LiveWallNow() + kDrain_ps;
-  pc::AdvanceTo(drain_until);
+  pc::AdvanceTo(drain_until - g_live.base);
   host::LiveSleepUntil(drain_until);
   const double cpu_s = CpuSeconds() - cpu_start_s;
   const double wall_s = host::MonotonicSeconds() - clock_start_s;

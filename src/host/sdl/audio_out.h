@@ -42,6 +42,10 @@ bool AudioOutTaking();
 // The channels the sound leaves out from the next buffer on (bit n: channel
 // n + 1); nothing without a device.
 void AudioOutSetMutedChannels(uint16_t channels);
+// From the sample of emulated time `at` on, `chip` plays in place of the
+// device's chip, and the writes queued so far that are not yet played are
+// dropped: a jump to another moment of the music. Nothing without a device.
+void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at);
 // Silences and closes the device (any thread; the program's end).
 void AudioOutClose();
 AudioOutFigures AudioOutGetFigures();

@@ -62,6 +62,22 @@ void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_
     // Writes due up to the next chip sample go in first; the chunk then ends
     // where the next write falls due.
     size_t chunk_samples = kChipChunkSamples;
+    if (sound.handoff.pending) {
+      const int64_t due = ChipSampleForWrite(sound, sound.handoff.at);
+      if (due <= sound.chip_samples) {
+        while (queue.read.load(std::memory_order_relaxed) < sound.handoff.queue_index &&
+               queue.read.load(std::memory_order_relaxed) !=
+                   queue.written.load(std::memory_order_acquire))
+          OplQueueDrop(queue);
+        const uint16_t muted = sound.chip.muted_channels;
+        sound.chip = sound.handoff.chip;
+        sound.chip.muted_channels = muted;
+        sound.handoff.pending = false;
+      } else {
+        chunk_samples = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(chunk_samples), due - sound.chip_samples));
+      }
+    }
     TimedOplWrite write;
     while (OplQueuePeek(queue, &write)) {
       const int64_t due = ChipSampleForWrite(sound, write.time);
