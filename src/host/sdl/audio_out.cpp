@@ -202,6 +202,21 @@ void AudioOutClose() {
   g_audio.closed.wait_for(hold, kCloseWait, [] { return !g_audio.closing; });
 }
 
+void AudioOutSetMutedChannels(uint16_t channels) {
+  if (g_audio.sound) g_audio.sound->muted_channels.store(channels, std::memory_order_relaxed);
+}
+
+void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at) {
+  if (g_audio.device == 0 || !g_audio.sound) return;
+  SDL_LockAudioDevice(g_audio.device);
+  ChipHandoff& handoff = g_audio.sound->sound.handoff;
+  handoff.chip = chip;
+  handoff.at = at;
+  handoff.queue_index = g_audio.queue->written.load(std::memory_order_acquire);
+  handoff.pending = true;
+  SDL_UnlockAudioDevice(g_audio.device);
+}
+
 AudioOutFigures AudioOutGetFigures() {
   std::lock_guard<std::mutex> hold(g_audio.lock);
   // While the device plays its thread is stopped for the copy.
