@@ -157,17 +157,17 @@ TEST_F(SoundTest, StartsThatAreNotInTheSongAreRefused) {
     const char* says;
   } cases[] = {
       {{"--start", "181", "--wav", "x.wav"}, 1, "before --start"},
-      {{"--start", "0:70", "--wav", "x.wav"}, 2, "--start"},
+      {{"--start", "0:70", "--wav", "x.wav"}, 64, "--start"},
       {{"--start", "50:0", "--wav", "x.wav"}, 1, "never plays row 0 of order entry 50"},
-      {{"--start", "-1", "--wav", "x.wav"}, 2, "--start"},
-      {{"--start", "10", "--vgm", "x.vgm"}, 2, "--start"},
-      {{"--loops", "inf", "--wav", "x.wav"}, 2, "--loops inf"},
-      {{"--mute", "0", "--wav", "x.wav"}, 2, "--mute"},
-      {{"--solo", "1,10", "--wav", "x.wav"}, 2, "--solo"},
-      {{"--solo", "4-2", "--wav", "x.wav"}, 2, "--solo"},
-      {{"--rate", "22050", "--wav", "x.wav"}, 2, "--rate"},
-      {{"--rate", "48000", "--vgm", "x.vgm"}, 2, "--rate"},
-      {{"--wav", "-", "--vgm", "-"}, 2, "standard output"},
+      {{"--start", "-1", "--wav", "x.wav"}, 64, "--start"},
+      {{"--start", "10", "--vgm", "x.vgm"}, 64, "--start"},
+      {{"--loops", "inf", "--wav", "x.wav"}, 64, "--loops inf"},
+      {{"--mute", "0", "--wav", "x.wav"}, 64, "--mute"},
+      {{"--solo", "1,10", "--wav", "x.wav"}, 64, "--solo"},
+      {{"--solo", "4-2", "--wav", "x.wav"}, 64, "--solo"},
+      {{"--rate", "22050", "--wav", "x.wav"}, 64, "--rate"},
+      {{"--rate", "48000", "--vgm", "x.vgm"}, 64, "--rate"},
+      {{"--wav", "-", "--vgm", "-"}, 64, "standard output"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -202,7 +202,7 @@ TEST_F(SoundTest, StandardOutputTakesTheSameBytesAsAFile) {
                                    [slave] { dup2(slave, STDOUT_FILENO); });
   close(slave);
   close(master);
-  EXPECT_EQ(tty.exit_code, 2);
+  EXPECT_EQ(tty.exit_code, 64);
   EXPECT_NE(tty.err.find("standard output is a terminal"), std::string::npos) << tty.err;
 }
 
