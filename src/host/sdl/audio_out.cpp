@@ -30,9 +30,11 @@ const char* g_program_name = kProgramName;
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
-  // Until the show's clock has started the device is only being waited for.
-  const std::optional<pc::EmuTime> now =
-      LiveClockStarted() ? std::optional<pc::EmuTime>(LiveWallNow()) : std::nullopt;
+  // Until the show's clock has started the device is only being waited for;
+  // while it is paused the music stands still with it.
+  const std::optional<pc::EmuTime> now = LiveClockStarted() && !LiveClockPaused()
+                                             ? std::optional<pc::EmuTime>(LiveWallNow())
+                                             : std::nullopt;
   LiveSoundFill(*g_audio.sound, *g_audio.queue, now, reinterpret_cast<int16_t*>(stream), count);
 }
 
