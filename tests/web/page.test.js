@@ -467,3 +467,28 @@ test("Pause holds picture and music for 5 s in the lens scene; hidden controls c
   assert.strictEqual(figures.opl_late_writes, "0");
   assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
 });
+
+test("vitreous.html alone, opened from the disk, plays to the end screen", { timeout: 150e3 }, async () => {
+  // Alone in a folder of its own: a file it fetched from beside it would fail.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "intro-web-file-"));
+  try {
+    fs.copyFileSync(path.join(pageDir, "vitreous.html"), path.join(dir, "vitreous.html"));
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+    await page.goto(`file://${dir}/vitreous.html?esc-after-frames=20`);
+    await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+    await page.keyboard.press("Enter");
+    const figures = await endedFigures(page);
+    const requests = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name));
+    await page.close();
+    assert.deepStrictEqual(errors, []);
+    assert.deepStrictEqual(requests.filter((url) => url.startsWith("file:")), []);
+    assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
+    assert.strictEqual(figures.audio_output, "AudioWorklet");
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
