@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
     std::fputs(hscplay::UsageText(), stdout);
     return WithStandardOutputWritten(0);
   }
+  if (options.version) {
+    std::fputs("hscplay " PACKAGE_VERSION "\n", stdout);
+    return WithStandardOutputWritten(0);
+  }
   if (options.files.size() > 1) {
     const std::pair<const char*, const std::string*> outputs[] = {{"--wav", &options.wav},
                                                                   {"--opl-log", &options.opl_log},

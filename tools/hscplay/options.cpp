@@ -64,6 +64,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.help = true;
       continue;
     }
+    if (arg == "--version") {
+      o.version = true;
+      continue;
+    }
     if (arg == "--info") {
       o.info = true;
       continue;
@@ -116,7 +120,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       return false;
     }
   }
-  if (o.help) return true;
+  if (o.help || o.version) return true;
   if (o.files.empty()) {
     error = "no module named";
     return false;
@@ -136,6 +140,7 @@ const char* UsageText() {
   return "usage: hscplay [--loops N | --seconds S] [--wav OUT] [--opl-log OUT] [--vgm OUT]\n"
          "               [--dro OUT] [--dac on|off] [--force] MODULE...\n"
          "       hscplay --info MODULE...\n"
+         "       hscplay --version\n"
          "Plays HSC-Tracker modules (.hsc, packed .hsp) aloud, or renders them to files.\n"
          "With several modules, each OUT names a directory (ending in /).\n"
          "--dac on: the WAV and the sound through the chip's YM3014B DAC (default off:\n"
