@@ -23,6 +23,8 @@ tests=(
   chromium
   # tests/install: the .deb and its checks, the manual pages, the desktop entry
   dpkg-dev file lintian desktop-file-utils groff-base
+  # scripts/test.sh: every file's copyright and licence (reuse lint)
+  reuse
 )
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;
