@@ -331,25 +331,36 @@ test("each play frees the one before it", { timeout: 300e3 }, async () => {
 });
 
 test("on a phone, taps start the show, end the lens scene and play again", { timeout: 150e3 }, async () => {
-  const phone = (page) => page.emulate(puppeteer.KnownDevices["Pixel 5"]);
-  const { page, errors } = await openPage("?mute", null, phone);
-  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
-  // Portrait: the picture is a band across the middle of the screen.
-  const box = await page.evaluate(() => {
-    const r = canvas.getBoundingClientRect();
-    return { x: r.x + r.width / 2, y: r.y + r.height / 2, below: r.bottom + 20, height: innerHeight };
-  });
-  assert.ok(box.below < box.height, "no room below the picture");
-  await page.touchscreen.tap(box.x, box.y);
-  await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
-  // A tap beside the picture is no Esc; one on it is.
-  await page.touchscreen.tap(box.x, box.below);
-  await page.touchscreen.tap(box.x, box.y);
-  await page.waitForFunction(() => intro.state === "ended", { timeout: 60e3, polling: 100 });
-  await page.touchscreen.tap(box.x, box.y);
-  await page.waitForFunction(() => intro.runs === 2 && intro.state === "playing", { timeout: 30e3 });
-  await page.close();
-  assert.deepStrictEqual(errors, []);
+  const phone = puppeteer.KnownDevices["Pixel 5"];
+  for (const landscape of [false, true]) {
+    const viewport = landscape
+      ? { ...phone.viewport, width: phone.viewport.height, height: phone.viewport.width, isLandscape: true }
+      : phone.viewport;
+    const { page, errors } = await openPage("?mute", null, (p) => p.emulate({ ...phone, viewport }));
+    await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+    // Portrait: the picture a band across the screen; landscape: upright.
+    const box = await page.evaluate(() => {
+      const r = canvas.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2, left: r.left, top: r.top };
+    });
+    const beside = landscape ? { x: box.left / 2, y: box.y } : { x: box.x, y: box.top / 2 };
+    assert.ok(beside.x >= 1 && beside.y >= 1, `no room beside the picture (${JSON.stringify(box)})`);
+    await page.touchscreen.tap(box.x, box.y);
+    await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
+    // A tap beside the picture is no Esc: the lens scene goes on for the
+    // 60 animation frames (about a second) until the tap on it.
+    await page.touchscreen.tap(beside.x, beside.y);
+    await page.evaluate(() => new Promise((r) => { let n = 60; const f = () => (--n > 0 ? requestAnimationFrame(f) : r()); f(); }));
+    await page.touchscreen.tap(box.x, box.y);
+    await page.waitForFunction(() => intro.state === "ended", { timeout: 60e3, polling: 100 });
+    await page.touchscreen.tap(box.x, box.y);
+    await page.waitForFunction(() => intro.runs === 2 && intro.state === "playing", { timeout: 30e3 });
+    const figures = figuresOf(await page.evaluate(() => intro.figures || ""));
+    await page.close();
+    const how = landscape ? "landscape" : "portrait";
+    assert.deepStrictEqual(errors, [], how);
+    assert.ok(Number(figures.lens_seconds) > 0.5, `${how}: the lens scene lasted ${figures.lens_seconds} s`);
+  }
 });
 
 // The figures of a run that has ended: its end screen dismissed.

@@ -97,17 +97,17 @@ bool IsFullscreenKey(const PageKey& e, int hid_usage) {
   return hid_usage == kHidF && !e.ctrl && !e.alt && !e.meta;
 }
 
-// The browser keeps its own combinations (Ctrl or Cmd with a key, F11, F12),
-// and Tab, which takes the focus to the page's controls.
+// The browser keeps its own combinations (Ctrl or Cmd with a key, F11, F12).
 bool LeaveToBrowser(const PageKey& e, int hid_usage) {
-  return e.ctrl || e.meta || hid_usage == kHidF11 || hid_usage == kHidF12 || hid_usage == kHidTab;
+  return e.ctrl || e.meta || hid_usage == kHidF11 || hid_usage == kHidF12;
 }
 
 // True when the page should keep the browser from acting on the key.
 bool OnKey(const PageKey& e) {
   if (g_screen.closed) return false;
   const int usage = HidUsageForDomCode(g_screen.key_code);
-  if (usage == 0) return false;
+  // Tab is the page's own, as F is: it takes the focus to the controls.
+  if (usage == 0 || usage == kHidTab) return false;
   const bool released = e.released;
   if (!released && IsFullscreenKey(e, usage)) {
     ScreenKeepKey(g_screen.keys, usage);
