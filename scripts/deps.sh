@@ -11,7 +11,7 @@ play=(
   libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core unifont
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
-web=(emscripten g++ cmake ninja-build unifont)
+web=(emscripten g++ cmake ninja-build unifont terser)
 fuzz=(clang libclang-rt-dev)
 dos=(g++-multilib cmake ninja-build dosbox)
 tests=(
