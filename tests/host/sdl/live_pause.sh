@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Pause in the window's lens scene, for 5 s: the title says so meanwhile,
 # Esc goes on (and reaches no program: the scripted Esc still ends the lens
-# scene after exactly its frames), and the run is the one it would have been
+# scene after exactly its frames), then once more, a click goes on; the run is the one it would have been
 # without the pause: every recorded frame and every register write, at its
 # emulated time, as a headless run's; no register write late for the sound.
 # Exit code 77 (skipped) where the X tools are missing.
@@ -50,6 +50,11 @@ sleep 5  # the pause itself
 xdotool getwindowname "$window" >title_after_5s.txt
 xdotool key --window "$window" Escape
 wait_title "Vitreous" || { echo "did not go on"; kill "$pid"; exit 1; }
+# A click goes on too.
+xdotool key --window "$window" Pause
+wait_title "Vitreous (paused)" || { echo "not paused again"; kill "$pid"; exit 1; }
+xdotool mousemove --window "$window" 100 100 click 1
+wait_title "Vitreous" || { echo "a click did not go on"; kill "$pid"; exit 1; }
 wait_for_end_screen "$window" 60 || { echo "the end screen did not show"; tail -3 live/frames.tsv; cat stderr.txt; kill "$pid"; wait "$pid"; exit 1; }
 for _ in $(seq 60); do
   kill -0 "$pid" 2>/dev/null || break
