@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
     std::fputs(hscplay::UsageText(), stdout);
     return WithStandardOutputWritten(0);
   }
+  if (options.version) {
+    std::fputs("hscplay " PACKAGE_VERSION "\n", stdout);
+    return WithStandardOutputWritten(0);
+  }
   const std::pair<const char*, const std::string*> streamed[] = {{"--wav", &options.wav},
                                                                  {"--opl-log", &options.opl_log},
                                                                  {"--vgm", &options.vgm},

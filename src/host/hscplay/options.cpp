@@ -109,6 +109,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
     bool* flag = arg == "--help" || arg == "-h" ? &o.help
                  : arg == "--info"              ? &o.info
                  : arg == "--force"             ? &o.force
+                 : arg == "--version"           ? &o.version
                                                 : nullptr;
     if (flag != nullptr) {
       const std::string name = arg == "-h" ? "--help" : arg;
@@ -194,7 +195,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
   }
   o.muted_channels =
       static_cast<uint16_t>((mutes | (solos != 0 ? ~solos : 0)) & ((1u << opl::kOplChannels) - 1));
-  if (o.help) return true;
+  if (o.help || o.version) return true;
   if (o.files.empty()) {
     error = "no module named";
     return false;
@@ -236,6 +237,7 @@ const char* UsageText() {
          "               [--mute LIST] [--solo LIST] [--rate HZ] [--dac on|off] [--force]\n"
          "               MODULE...\n"
          "       hscplay --info MODULE...\n"
+         "       hscplay --version\n"
          "Plays HSC-Tracker modules (.hsc, packed .hsp) aloud, or renders them to files.\n"
          "With several modules, each OUT names a directory (ending in /); OUT - is\n"
          "standard output (one module). --mute and --solo take channels (1,3 or 2-4)\n"

@@ -28,6 +28,7 @@ struct Options {
   bool info = false;
   bool force = false;
   bool help = false;
+  bool version = false;  // --version: the package's version, and nothing else
   // --dac on: the WAV and the live sound through the chip's DAC.
   host::ChipOutput output = host::ChipOutput::kLinear;
   // Output paths as given; empty: not recorded. A path ending in '/' (or an

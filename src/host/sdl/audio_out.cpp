@@ -57,8 +57,9 @@ const char* g_program_name = kProgramName;
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
   auto* out = reinterpret_cast<int16_t*>(stream);
-  // Until the show's clock has started the device is only being waited for.
-  if (LiveClockStarted())
+  // Until the show's clock has started the device is only being waited for;
+  // while it is paused the music stands still with it.
+  if (LiveClockStarted() && !LiveClockPaused())
     LiveSoundFill(*g_audio.sound, *g_audio.queue, LiveWallNow(), out, count);
   else
     LiveSoundFillWaiting(*g_audio.sound, LiveWallNow(), out, count);

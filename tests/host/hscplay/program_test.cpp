@@ -501,8 +501,11 @@ TEST_F(ProgramTest, AClosedStandardOutputTakesNoFile) {
 // Standard output on a full device: what could not be written is a failure,
 // said on standard error, whether playing, describing or helping.
 TEST_F(ProgramTest, AFullStandardOutputIsAFailureSaidOnStandardError) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--seconds", "0.2", INTRO_SONG_PATH}, {"--info", INTRO_SONG_PATH}, {"--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--seconds", "0.2", INTRO_SONG_PATH},
+                                             {"--info", INTRO_SONG_PATH},
+                                             {"--help"},
+                                             {"--version"}}) {
     SCOPED_TRACE(args[0]);
     const RunResult r = RunHscplay(dir_, args, [] {
       const int full = open("/dev/full", O_WRONLY);
