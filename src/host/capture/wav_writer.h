@@ -38,7 +38,7 @@ struct WavWriter {
   int64_t written_samples = 0;  // at the file's rate
   int64_t delay_samples = 0;
   int64_t max_samples = kWavMaxSamples;  // at the file's rate
-  bool full = false;  // ended at max_samples: nothing after it is rendered
+  bool full = false;                     // ended at max_samples: nothing after it is rendered
 };
 
 // The chip at power-on and a header of no samples; nullptr or the cause.
