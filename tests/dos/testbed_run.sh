@@ -25,6 +25,10 @@
 #                     files are copied back into DIR afterwards
 #   --b-read-only     B: write-protected
 #   --ips N           Bochs's instructions per second (default 12000000)
+#   --real-time       Bochs's clock held to real time (sync=slowdown), so
+#                     that the guest's steps between two times out of text
+#                     mode last long enough to be seen; without it emulated
+#                     time is instructions / ips and runs ahead of real time
 #   --keys-in-graphics "key KEYS" | "keydown KEY"
 #                     presses KEYS (xdotool's names, e.g. ctrl+c) once the
 #                     display has left text mode, and again every 5 s while
@@ -53,6 +57,7 @@ autoexec_lines=()
 drive_b=""
 b_read_only=0
 ips=12000000
+clock_sync=none
 keys=()
 timeout_s=120
 keep_log=""
@@ -63,6 +68,7 @@ while (($#)); do
     --drive-b) drive_b="$(realpath "$2")"; shift 2 ;;
     --b-read-only) b_read_only=1; shift ;;
     --ips) ips="$2"; shift 2 ;;
+    --real-time) clock_sync=slowdown; shift ;;
     --keys-in-graphics) keys+=("$2"); shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --keep-log) keep_log="$(realpath -m "$2")"; shift 2 ;;
@@ -220,7 +226,7 @@ else
   {
     printf '%s\n' 'megs: 16' 'romimage: file=/usr/share/bochs/BIOS-bochs-latest' \
       'vgaromimage: file=/usr/share/vgabios/vgabios.bin' 'vga: extension=none' 'pci: enabled=0' \
-      "cpu: model=pentium, ips=$ips" 'clock: sync=none, time0=local' \
+      "cpu: model=pentium, ips=$ips" "clock: sync=$clock_sync, time0=local" \
       'sb16: enabled=1' 'sound: waveoutdrv=dummy' \
       "floppya: 1_44=$work/a.img, status=inserted" 'boot: floppy' \
       "log: $log" 'panic: action=fatal' 'error: action=report' 'info: action=ignore' \
