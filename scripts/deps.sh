@@ -17,7 +17,7 @@ dos=(g++-multilib cmake ninja-build dosbox)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay clang-format
-  xdotool imagemagick openbox
+  xdotool x11-utils imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev
   chromium
