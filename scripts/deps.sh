@@ -19,7 +19,7 @@ dos=(g++-multilib cmake ninja-build dosbox
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay clang-format clang clang-tidy pulseaudio pulseaudio-utils
-  xdotool imagemagick openbox
+  xdotool x11-utils imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev
   chromium
