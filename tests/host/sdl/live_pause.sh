@@ -81,8 +81,9 @@ head -n "$frames" live/frames.tsv | cmp -s - reference/frames.tsv || fail "frame
 for png in reference/*.png; do
   cmp -s "$png" "live/${png#reference/}" || fail "frame ${png#reference/} differs"
 done
+grep -qx $'opl_dropped_writes\t0' stats.tsv || fail "lost register writes: $(grep opl_dropped_writes stats.tsv)"
 if [ "$timing" = timed ]; then
   grep -qx $'opl_late_writes\t0' stats.tsv || fail "late register writes: $(grep opl_late_writes stats.tsv)"
 fi
 echo "ok: $frames frames and the music as without the pause"
-grep -E 'opl_late_writes|audio_underruns|largest_lag_ms' stats.tsv
+grep -E 'opl_late_writes|opl_dropped_writes|audio_underruns|largest_lag_ms' stats.tsv
