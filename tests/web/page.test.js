@@ -484,7 +484,10 @@ test("Pause holds picture and music for 5 s in the lens scene; hidden controls c
   // The first of the scene's frames is not counted.
   const lensFrames = Math.round(Number(figures.lens_seconds) * 70.086);
   assert.strictEqual(lensFrames, kLensFrames - 1, "the lens scene's frames (the resuming Esc reached the program?)");
-  assert.strictEqual(figures.opl_late_writes, "0");
+  // No write late, none lost on the way to the output or in it.
+  assert.deepStrictEqual([figures.opl_late_writes, figures.opl_dropped_writes, figures.opl_output_dropped_writes],
+                         ["0", "0", "0"]);
+  console.log(JSON.stringify({ paused_lens_run: figures }));
   assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
 });
 

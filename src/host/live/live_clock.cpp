@@ -44,6 +44,8 @@ LiveClockState g_live_clock;
 void LiveClockStart() {
   g_live_clock.stats = LiveClockStats{};
   g_live_clock.epoch_ns.store(MonotonicNs());
+  // Paused before the start, the show holds from its first moment on.
+  g_live_clock.paused_at_ns.store(g_live_clock.epoch_ns.load());
   g_live_clock.started.store(true);
 }
 

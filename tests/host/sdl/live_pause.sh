@@ -5,9 +5,12 @@
 # scene after exactly its frames), then once more, a click goes on; the run is the one it would have been
 # without the pause: every recorded frame and every register write, at its
 # emulated time, as a headless run's; no register write late for the sound.
+# With "untimed" (a ThreadSanitizer build, whose slowdown makes writes late
+# with or without a pause) the late writes are not asked.
 # Exit code 77 (skipped) where the X tools are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
+timing="${2:-timed}"
 helpers="$(dirname "$(realpath "$0")")/end_screen.sh"
 x_session="$(dirname "$(realpath "$0")")/x_session.sh"
 export x_session
@@ -78,6 +81,9 @@ head -n "$frames" live/frames.tsv | cmp -s - reference/frames.tsv || fail "frame
 for png in reference/*.png; do
   cmp -s "$png" "live/${png#reference/}" || fail "frame ${png#reference/} differs"
 done
-grep -qx $'opl_late_writes\t0' stats.tsv || fail "late register writes: $(grep opl_late_writes stats.tsv)"
+grep -qx $'opl_dropped_writes\t0' stats.tsv || fail "lost register writes: $(grep opl_dropped_writes stats.tsv)"
+if [ "$timing" = timed ]; then
+  grep -qx $'opl_late_writes\t0' stats.tsv || fail "late register writes: $(grep opl_late_writes stats.tsv)"
+fi
 echo "ok: $frames frames and the music as without the pause"
-grep -E 'opl_late_writes|audio_underruns|largest_lag_ms' stats.tsv
+grep -E 'opl_late_writes|opl_dropped_writes|audio_underruns|largest_lag_ms' stats.tsv
