@@ -298,7 +298,7 @@ test("opened from the disk, the page says that it has to be served", { timeout: 
   await page.waitForFunction(() => ["failed", "exited"].includes(intro.state), { timeout: 30e3 });
   const said = await page.evaluate(() => line.textContent);
   await page.close();
-  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server/, said);
+  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server.*vitreous\.html beside it plays from the disk/, said);
 });
 
 test("each play frees the one before it", { timeout: 300e3 }, async () => {
