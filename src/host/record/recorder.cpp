@@ -118,8 +118,8 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
   g_recorder.next_frame = 0;
   const int index = CreateNewFile(WrittenPath(kIndexName).c_str());
   if (index < 0) {
-    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n", ShownPath(kIndexName).c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n",
+                 ShownPath(kIndexName).c_str(), std::strerror(errno));
     g_recorder.open = true;  // so that the directories made are taken away
     RecorderAbandon();
     return false;
