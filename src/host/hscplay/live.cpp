@@ -407,7 +407,7 @@ int PlayAloud(const Options& options, double started_s) {
     return 1;
   }
   g_live.view = ::isatty(STDOUT_FILENO);
-  g_live.colour = ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR"));
+  g_live.colour = false;
   g_live.forever = options.loops_forever;
   g_live.loops = options.loops;
   // --mute and --solo as the keys would set them.
@@ -415,6 +415,8 @@ int PlayAloud(const Options& options, double started_s) {
   ApplyMutes();
   InstallLiveSignals();
   TerminalEnter();
+  g_live.colour =
+      ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR")) && TerminalColours() >= 8;
   MeterReset(0);
   // The song's clock starts once the device takes samples: a device that
   // starts late (an idle sound server) would otherwise get the first
@@ -437,7 +439,10 @@ int PlayAloud(const Options& options, double started_s) {
     std::string why;
     if (!LoadModule(path, module, why)) {
       if (g_live.view) LeaveView();
+      // The message outlives the alternate screen.
+      TerminalScreenAside();
       std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
+      TerminalScreenBack();
       status = 1;
       i += direction;
       if (i < 0) {

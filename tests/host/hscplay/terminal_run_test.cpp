@@ -196,6 +196,7 @@ PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0},
       signal(SIGTTOU, SIG_DFL);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("HSCPLAY_STATS", stats_path.c_str(), 1);
+      setenv("TERM", "xterm", 1);  // its terminfo entry has the alternate screen
       for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGALRM}) signal(s, SIG_DFL);
       if (stop_ignored) signal(SIGTSTP, SIG_IGN);
       alarm(30);
@@ -480,6 +481,46 @@ TEST(TerminalRun, CtrlZDoesNothingWhereStoppingWasIgnoredAtStart) {
   ASSERT_EQ(write(run.master, "q", 1), 1);
   EXPECT_EQ(Finish(run), 0);
   close(run.master);
+}
+
+// The alternate screen was entered and, last of all, left.
+bool ScreenGivenBack(const std::string& screen) {
+  const size_t entered = screen.find("\x1b[?1049h");
+  const size_t left = screen.rfind("\x1b[?1049l");
+  return entered != std::string::npos && left != std::string::npos && left > entered &&
+         screen.find("\x1b[?1049h", left) == std::string::npos;
+}
+
+// Every way out gives the terminal back: its modes, the cursor and the
+// screen it had, a crash of the program included.
+TEST(TerminalRun, EveryWayOutGivesTheScreenBack) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int signal;
+    int exit_code;
+  } cases[] = {
+      {"q", "q", 0, 0},
+      {"Ctrl+C", "\x03", 0, 128 + SIGINT},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"a crash", "", SIGSEGV, 128 + SIGSEGV},
+      {"an abort", "", SIGABRT, 128 + SIGABRT},
+  };
+  for (const Case& c : cases) {
+    PtyRun run = Start("/dev/null");
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(WaitForView(run)) << c.name << ": no view\n" << run.screen;
+    if (!c.keys.empty()) {
+      ASSERT_EQ(write(run.master, c.keys.data(), c.keys.size()),
+                static_cast<ssize_t>(c.keys.size()));
+    }
+    if (c.signal != 0) kill(run.player, c.signal);
+    EXPECT_EQ(Finish(run), c.exit_code) << c.name;
+    EXPECT_TRUE(ScreenGivenBack(run.screen)) << c.name;
+    EXPECT_TRUE(CursorShownLast(run.screen)) << c.name;
+    EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
+    close(run.master);
+  }
 }
 
 // The line of `screen` that starts with `prefix`, or "".
