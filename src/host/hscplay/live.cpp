@@ -19,6 +19,7 @@
 #include "host/hscplay/meter.h"
 #include "host/hscplay/module_file.h"
 #include "host/hscplay/play_length.h"
+#include "host/hscplay/render.h"
 #include "host/hscplay/seek.h"
 #include "host/hscplay/signals.h"
 #include "host/hscplay/terminal.h"
@@ -398,6 +399,7 @@ int PlayAloud(const Options& options, double started_s) {
   pc::ResetMachine();
   music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
+  host::AudioOutSetDeviceName(options.device);
   if (!host::AudioOutOpen(queue.get(), options.output)) return 1;
   g_live = LiveState{};
   g_live.queue = queue.get();
@@ -455,6 +457,18 @@ int PlayAloud(const Options& options, double started_s) {
     hsc::HscFindLength(module.bytes.data(), module.bytes.size(), SearchCapTicks(), *length);
     music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(),
                          SongEnd(*length, options));
+    if (options.start.given) {
+      pc::EmuTime at = static_cast<pc::EmuTime>(options.start.seconds * pc::kPsPerSecond);
+      if (options.start.order >= 0 &&
+          !RowStartTime(module, options.start.order, options.start.row, at)) {
+        TerminalScreenAside();
+        std::fprintf(stderr, "hscplay: %s never plays row %d of order entry %d (--start)\n",
+                     path.c_str(), options.start.row, options.start.order);
+        TerminalScreenBack();
+        at = 0;
+      }
+      SeekTo(module, *length, options, at);
+    }
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);

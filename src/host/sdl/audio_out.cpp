@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/live/live_clock.h"
 #include "host/run/run_end.h"
@@ -27,6 +28,8 @@ struct AudioOutState {
 AudioOutState g_audio;
 // Leads the device's messages; the program that opens the device names itself.
 const char* g_program_name = kProgramName;
+// The output device asked for by name; empty: the default.
+std::string g_device_name;
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
@@ -42,12 +45,28 @@ SDL_AudioDeviceID OpenDevice(const SDL_AudioSpec& want, SDL_AudioSpec* have) {
   HeldStderr held = HoldStderr();
   SDL_AudioDeviceID device = 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device = SDL_OpenAudioDevice(g_device_name.empty() ? nullptr : g_device_name.c_str(), 0, &want,
+                                 have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   ReleaseStderr(held, kAlsaLinePrefix);
   return device;
 }
 
 }  // namespace
+
+void AudioOutSetDeviceName(const std::string& name) {
+  g_device_name = name;
+}
+
+bool AudioOutListDevices(std::vector<std::string>& names) {
+  HeldStderr held = HoldStderr();
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  const int count = started ? SDL_GetNumAudioDevices(0) : -1;
+  for (int i = 0; i < count; ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  ReleaseStderr(held, kAlsaLinePrefix);
+  if (!started) std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
+  return started;
+}
 
 bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output) {
   g_audio.open_started_s = MonotonicSeconds();
@@ -61,6 +80,11 @@ bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output) {
   g_audio.sound = std::make_unique<LiveSoundDevice>();
   g_audio.queue = queue;
   g_audio.device = OpenDevice(want, &have);
+  if (g_audio.device == 0 && !g_device_name.empty()) {
+    std::fprintf(stderr, "%s: no sound device '%s' (%s)\n", g_program_name, g_device_name.c_str(),
+                 SDL_GetError());
+    return false;
+  }
   if (g_audio.device == 0) {
     std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
     return false;

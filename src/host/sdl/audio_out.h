@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/sound/live_sound.h"
 
@@ -30,7 +32,14 @@ struct AudioOutFigures {
   int64_t dropped_writes = 0;
 };
 
-// Starts SDL's audio and opens the default device, paused. False when there
+// The output device AudioOutOpen opens, by the name the list gives; empty
+// (the start): the system's default.
+void AudioOutSetDeviceName(const std::string& name);
+// The output devices' names, as SDL's audio driver lists them (it may list
+// none, as a sound server that takes only its default does); false, said on
+// stderr, when SDL's audio does not start.
+bool AudioOutListDevices(std::vector<std::string>& names);
+// Starts SDL's audio and opens the default device (or the one named), paused. False when there
 // is no device (a message on stderr).
 bool AudioOutOpen(OplWriteQueue* queue, ChipOutput output);
 // Starts playing. Until the emulated clock has started (LiveClockStart) the

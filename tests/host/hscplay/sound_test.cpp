@@ -206,6 +206,22 @@ TEST_F(SoundTest, StandardOutputTakesTheSameBytesAsAFile) {
   EXPECT_NE(tty.err.find("standard output is a terminal"), std::string::npos) << tty.err;
 }
 
+// --list-devices names the devices (SDL's dummy driver has one); --device
+// plays through the one named, and a name no device has is one line.
+TEST_F(SoundTest, TheSoundDeviceIsChosenByName) {
+  const RunResult list = RunHscplay(dir_, {"--list-devices"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  ASSERT_FALSE(list.out.empty());
+  const std::string first = list.out.substr(0, list.out.find('\n'));
+  const RunResult named =
+      RunHscplay(dir_, {"--device", first, "--seconds", "0.2", INTRO_SONG_PATH});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  const RunResult missing =
+      RunHscplay(dir_, {"--device", "no such device", "--seconds", "0.2", INTRO_SONG_PATH});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("no sound device 'no such device'"), std::string::npos) << missing.err;
+}
+
 // The power at `hz` over a Hann-windowed second from `first`.
 double PowerAt(const std::vector<int16_t>& s, size_t first, int rate, double hz) {
   const double w = 2 * M_PI * hz / rate;
