@@ -5,6 +5,7 @@
 // standard output, and the WAV at another rate.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -196,6 +197,21 @@ TEST_F(SoundTest, StandardOutputTakesTheSameBytesAsAFile) {
     EXPECT_GT(bytes.size(), 64u);
     std::remove(Path("file.out").c_str());
   }
+  // A reader gone before the end: a failed write, said; the file made on the
+  // way is taken away.
+  ASSERT_EQ(mkdir(Path("tmp").c_str(), 0700), 0);
+  const std::string tmp = Path("tmp");
+  const RunResult gone =
+      RunHscplay(dir_, {"--seconds", "3", "--wav", "-", INTRO_SONG_PATH}, [&tmp] {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        int reader[2];
+        if (pipe(reader) != 0) _exit(121);
+        dup2(reader[1], STDOUT_FILENO);
+        close(reader[0]);
+      });
+  EXPECT_EQ(gone.exit_code, 1);
+  EXPECT_NE(gone.err.find("cannot write to standard output"), std::string::npos) << gone.err;
+  EXPECT_EQ(rmdir(tmp.c_str()), 0) << "something left in TMPDIR";
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const RunResult tty = RunHscplay(dir_, {"--seconds", "3", "--wav", "-", INTRO_SONG_PATH},
