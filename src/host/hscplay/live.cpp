@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -394,6 +395,8 @@ void WriteFigures(const char* path, double started_s, double clock_start_s, doub
 }  // namespace
 
 int PlayAloud(const Options& options, double started_s) {
+  // The terminal's character set, for how wide each character of a name is.
+  std::setlocale(LC_CTYPE, "");
   auto queue = std::make_unique<host::OplWriteQueue>();
   pc::DetachHost();
   pc::ResetMachine();
