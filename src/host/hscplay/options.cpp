@@ -217,11 +217,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
     error = "--loops inf plays forever: a rendering of it needs --start and --seconds";
     return false;
   }
-  if (o.start.given && !Renders(o)) {
-    error =
-        "--start is for renderings (--wav or --stems): played aloud, a song starts at its start";
-    return false;
-  }
   if (o.start.given && (!o.opl_log.empty() || !o.vgm.empty() || !o.dro.empty())) {
     error = "--start begins the sound only: it cannot be used with --opl-log, --vgm or --dro";
     return false;
