@@ -274,7 +274,7 @@ void SeekTo(const Module& module, const hsc::HscSongLength& length, const Option
   const pc::EmuTime wall = host::LiveWallNow();
   g_live.base = wall - pc::Now();
   host::AudioOutHandOver(*chip, wall);
-  MeterReset(pc::Now());
+  MeterTakeChip(*chip, pc::Now());
   if (!AddListeners())
     std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
   if (paused) music::MusicSetPaused(true);
