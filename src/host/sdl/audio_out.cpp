@@ -249,7 +249,7 @@ AudioOutFigures AudioOutGetFigures() {
   f.buffer_samples = g_audio.buffer_samples;
   if (g_audio.opened) {
     const DeviceClock& clock = g_audio.sound->clock;
-    f.open = clock.rate_hz != 0;
+    f.open = g_audio.state != OpenState::kGivenUp;  // not one that opened but never started
     f.rate_hz = clock.rate_hz;
     f.callbacks = clock.callbacks;
     f.samples = g_audio.sound->samples;
