@@ -36,7 +36,7 @@ EnterDpmi:
         mov     %si, %bx
         mov     $0x48, %ah
         int     $0x21
-        jc      dpmi_refused
+        jc      no_memory
         mov     %ax, %es
 3:      mov     $1, %ax                 // a 32-bit client
         lcall   *dpmi_switch

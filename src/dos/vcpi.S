@@ -85,7 +85,7 @@ EnterVcpi:
 2:      mov     $0x48, %ah              // memory for the tables
         mov     $TABLE_PARAGRAPHS, %bx
         int     $0x21
-        jc      vcpi_failed
+        jc      no_memory
         movzwl  %ax, %eax               // the page directory: 4 KB aligned
         addl    $0xFF, %eax
         andl    $0xFF00, %eax
