@@ -38,7 +38,9 @@ keys=()
   if [ "$emulator" = bochs ]; then
     case_lines ESC A: '\' 'A:\VITREOUS'
     case_lines BREAK A: '\' 'A:\VITREOUS'
-    keys=(--keys-in-graphics 'keydown Escape' --keys-in-graphics 'key ctrl+c')
+    # In real time: the steps between the two cases are then seen in text
+    # mode, however busy the machine.
+    keys=(--real-time --keys-in-graphics 'keydown Escape' --keys-in-graphics 'key ctrl+c')
   fi
   case_lines FOREIGN A: '\USER' 'A:\VITREOUS'
   case_lines READONLY B: '\' 'B:\VITREOUS'
