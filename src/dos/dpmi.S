@@ -18,7 +18,8 @@
 // EnterDpmi: from V86 mode with DS = CS = SS = the load segment. Returns
 // with carry set where there is no DPMI host for 32-bit clients; otherwise in protected mode
 // with every data segment register on the 4 GB selector, or not at all
-// (the host refused: one line, exit code 1).
+// (the host refused: one line, exit code 1; run-time error 203 where the
+// host's data does not fit).
         .globl EnterDpmi
 EnterDpmi:
         mov     $0x1687, %ax

@@ -69,7 +69,7 @@
 // EnterVcpi: from V86 mode with DS = ES = CS = SS = the load segment.
 // Returns with carry set where there is no VCPI; otherwise in protected
 // mode with every data segment register on DATA, or not at all (one
-// line, exit code 1).
+// line and exit code 1, or run-time error 203 for too little memory).
         .globl EnterVcpi
 EnterVcpi:
         xor     %ax, %ax                // no INT 67h handler at all
