@@ -67,7 +67,7 @@ void DpmiTakeIrqs();
 void DpmiGiveBackIrqs();
 void DosBreakThunk();
 void DosCriticalErrorThunk();
-// A processor exception in protected mode under VCPI: run-time error 216.
+// A processor exception in protected mode: run-time error 216.
 [[noreturn]] void DosOnProcessorFault();
 // Called by the thunks, with interrupts off.
 void DosOnTimerTick();

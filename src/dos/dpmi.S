@@ -18,7 +18,8 @@
 // EnterDpmi: from V86 mode with DS = CS = SS = the load segment. Returns
 // with carry set where there is no DPMI host for 32-bit clients; otherwise in protected mode
 // with every data segment register on the 4 GB selector, or not at all
-// (the host refused: one line, exit code 1).
+// (the host refused: one line, exit code 1; run-time error 203 where the
+// host's data does not fit).
         .globl EnterDpmi
 EnterDpmi:
         mov     $0x1687, %ax
@@ -36,7 +37,7 @@ EnterDpmi:
         mov     %si, %bx
         mov     $0x48, %ah
         int     $0x21
-        jc      dpmi_refused
+        jc      no_memory
         mov     %ax, %es
 3:      mov     $1, %ax                 // a 32-bit client
         lcall   *dpmi_switch
@@ -72,8 +73,38 @@ EnterDpmi:
         mov     %bx, %fs
         mov     %bx, %gs
         mov     %bx, %ss
+        // The processor's faults are the program's: a run-time error that
+        // gives the vectors back, where the host would end its client with
+        // the real-mode ones still ours.
+        movl    $dpmi_faults, %esi
+4:      movb    (%esi), %bl
+        mov     %cs, %cx
+        movl    $dpmi_fault, %edx
+        mov     $0x0203, %ax
+        int     $0x31
+        incl    %esi
+        cmpl    $dpmi_faults_end, %esi
+        jb      4b
         clc
         ret
+
+// A fault, called by the host on its stack with the 32-bit frame: the
+// client goes on at dpmi_faulted on the main stack.
+dpmi_fault:
+        movl    $dpmi_faulted, %ss:12(%esp)     // EIP
+        movl    $__stack_top, %ss:24(%esp)      // ESP
+        pushl   %eax
+        movzwl  %cs:g_dos_data_selector, %eax
+        movl    %eax, %ss:32(%esp)              // SS
+        popl    %eax
+        lretl
+dpmi_faulted:
+        movw    %cs:g_dos_data_selector, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        mov     %ax, %fs
+        mov     %ax, %gs
+        calll   DosOnProcessorFault
 
 dpmi_refused:                           // still in V86 mode
         mov     $message_dpmi_refused, %dx
@@ -230,6 +261,12 @@ DpmiGiveBackIrqs:
         DPMI_IRQ_THUNK DpmiKeyboardThunk, DosOnKeyboard, dpmi_old_keyboard
 
         .section .data
+// Division, bound, invalid opcode, no coprocessor, double fault, segment
+// overrun, invalid TSS, segment not present, stack, general protection,
+// page fault.
+dpmi_faults:
+        .byte   0x00, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E
+dpmi_faults_end:
         .balign 4
 dpmi_old_timer:
         .long   0

@@ -167,6 +167,16 @@ refuse: // DX: a message in DS; exit code 1. Real or V86 mode.
         mov     $0x4C01, %ax
         int     $0x21
 
+// Too little DOS memory for the mode's own tables or host: run-time error
+// 203, as when the show's memory runs out. Real or V86 mode.
+        .globl no_memory
+no_memory:
+        mov     $message_no_memory, %dx
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4C00 + 203, %ax
+        int     $0x21
+
 // void EnterUnreal(): gives DS, ES, FS, GS and SS their 4 GB limit again
 // (a BIOS or a memory manager may have taken it), keeping their values.
         .globl EnterUnreal
@@ -344,6 +354,8 @@ psp_segment:
         .globl  g_dos_has_coprocessor
 g_dos_has_coprocessor:
         .byte   0
+message_no_memory:
+        .ascii  "Runtime error 203 at 0000:0000.\r\n$"
 message_no_386:
         .ascii  "VITREOUS needs a 386 or better.\r\n$"
 message_v86:

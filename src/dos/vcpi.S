@@ -69,7 +69,7 @@
 // EnterVcpi: from V86 mode with DS = ES = CS = SS = the load segment.
 // Returns with carry set where there is no VCPI; otherwise in protected
 // mode with every data segment register on DATA, or not at all (one
-// line, exit code 1).
+// line and exit code 1, or run-time error 203 for too little memory).
         .globl EnterVcpi
 EnterVcpi:
         xor     %ax, %ax                // no INT 67h handler at all
@@ -85,7 +85,7 @@ EnterVcpi:
 2:      mov     $0x48, %ah              // memory for the tables
         mov     $TABLE_PARAGRAPHS, %bx
         int     $0x21
-        jc      vcpi_failed
+        jc      no_memory
         movzwl  %ax, %eax               // the page directory: 4 KB aligned
         addl    $0xFF, %eax
         andl    $0xFF00, %eax

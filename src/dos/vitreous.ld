@@ -1,5 +1,6 @@
 /* VITREOUS.EXE: a DOS MZ executable without relocations. Addresses are
- * offsets from the load segment (CS = DS = ES = SS). The code, the data, the
+ * offsets from the load segment (CS = DS = ES = SS in real mode, selectors
+ * of the same base in protected mode). The code, the data, the
  * bss and both stacks lie below 64 KB, where 16-bit displacements reach them;
  * the resources, reached only through pointers, lie above. In the file they
  * follow the data at once; the start-up moves them up past the bss, on a
@@ -8,6 +9,8 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
+/* A whole show used 2.5 KB of the main stack and less than 256 bytes of
+ * the interrupts' (filled with a pattern and read back, on Bochs). */
 MAIN_STACK_BYTES = 8192;
 IRQ_STACK_BYTES = 1024;
 DOS_STACK_BYTES = 256;

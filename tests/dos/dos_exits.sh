@@ -49,7 +49,9 @@ expect_code() {
   code="$(tr -d '\r\n' <c/RC.TXT 2>/dev/null)"
   [ "$code" = "$1" ] || fail "exit code $code, not $1"
   # A vector left pointing into the program's freed memory brings DOS down.
-  [ -s c/BEFORE.TXT ] && cmp -s c/BEFORE.TXT c/AFTER.TXT ||
+  # (DOSBox's shell takes a paragraph for its environment on SET: its
+  # largest free block, VECTORS.EXE's line 48, is not compared.)
+  [ -s c/BEFORE.TXT ] && cmp -s <(grep -v '^48 ' c/BEFORE.TXT) <(grep -v '^48 ' c/AFTER.TXT) ||
     fail "interrupt vectors before: $(tr '\r\n' '  ' <c/BEFORE.TXT), after: $(tr '\r\n' '  ' <c/AFTER.TXT)"
 }
 # The files in C: beside the ones the case put there.

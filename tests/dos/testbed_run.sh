@@ -11,6 +11,8 @@
 #                           RUN.BAT its report goes to NOFPU.TXT
 #           jemmex          DEVICE=JEMMEX.EXE: DOS in V86 mode (VCPI, XMS)
 #           jemmex-hdpmi32  JEMMEX and HDPMI32 -r over it (DPMI in V86 mode)
+#           jemmex-hdpmi16  JEMMEX and HDPMI16 -r over it (DPMI for 16-bit
+#                           clients only, VCPI beside it)
 #           hdpmi32         HDPMI32 -r alone (DPMI, real mode beneath)
 #           hdpmi16         HDPMI16 -r alone
 # DIR       its files are copied to the boot floppy's root (drive A:, the
@@ -103,6 +105,10 @@ case "$mode" in
   jemmex-hdpmi32)
     config_lines=('DEVICE=A:\JEMMEX.EXE' "${config_lines[@]}")
     autoexec_lines=('A:\HDPMI32.EXE -r' "${autoexec_lines[@]}")
+    ;;
+  jemmex-hdpmi16)
+    config_lines=('DEVICE=A:\JEMMEX.EXE' "${config_lines[@]}")
+    autoexec_lines=('A:\HDPMI16.EXE -r' "${autoexec_lines[@]}")
     ;;
   hdpmi32) autoexec_lines=('A:\HDPMI32.EXE -r' "${autoexec_lines[@]}") ;;
   hdpmi16) autoexec_lines=('A:\HDPMI16.EXE -r' "${autoexec_lines[@]}") ;;
