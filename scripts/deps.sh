@@ -12,19 +12,21 @@ play=(
   libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core unifont
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
-web=(emscripten g++ cmake ninja-build unifont)
+web=(emscripten g++ cmake ninja-build unifont terser)
 fuzz=(clang libclang-rt-dev)
 dos=(g++-multilib cmake ninja-build dosbox
   qemu-system-x86 bochs bochsbios vgabios bochs-x mtools nasm xvfb xauth xdotool)
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox adplay clang-format clang clang-tidy pulseaudio pulseaudio-utils
-  xdotool imagemagick openbox
+  xdotool x11-utils imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev
   chromium
   # tests/install: the .deb and its checks, the manual pages, the desktop entry
   dpkg-dev file lintian desktop-file-utils groff-base
+  # scripts/test.sh: every file's copyright and licence (reuse lint)
+  reuse
 )
 case "${1:-all}" in
   play) packages=("${play[@]}") ;;

@@ -5,6 +5,9 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
 # Every C++ file as clang-format writes it.
 "$top/scripts/check_format.sh"
+# Every file's copyright and licence known (its own SPDX line, or
+# .reuse/dep5's), and every licence named there in LICENSES/.
+(cd "$top" && reuse lint --quiet) || { (cd "$top" && reuse lint); exit 1; }
 # ctest with a temporary folder of its own (TMPDIR), which the tests must
 # leave as empty as they found it.
 clean_ctest() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/: index.html and what it loads
-# (intro.js, intro.wasm, sound_worklet.js), all a static host needs.
+# (intro.js, intro.wasm, sound_worklet.js), all a static host needs; and
+# vitreous.html, the same page in one file, which plays from the disk.
 # Installs Debian's emscripten when it is missing.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,4 +26,4 @@ fi
 # The top-level build under emcmake builds the page's folders and the page.
 emcmake cmake -S "$top" -B "$work/page" -G Ninja -DFONT_CPP="$font" -DPAGE_DIR="$out" >/dev/null
 cmake --build "$work/page"
-echo "the page is in $out (index.html, intro.js, intro.wasm, sound_worklet.js)"
+echo "the page is in $out (index.html, intro.js, intro.wasm, sound_worklet.js; vitreous.html alone)"

@@ -20,11 +20,15 @@ namespace dos {
 namespace {
 
 constexpr uint8_t kBreakExitCode = 255;
+// A processor exception, which only a fault of the program raises: the
+// run-time error of a general protection fault.
+constexpr uint16_t kProcessorFaultError = 216;
 constexpr uint8_t kTimerVector = 0x08;
 constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kBiosBreakVector = 0x1B;
 constexpr uint8_t kDosBreakVector = 0x23;
 constexpr uint8_t kCriticalErrorVector = 0x24;
+constexpr uint32_t kBiosKeyboardQueueHead = 0x41A;  // its tail follows
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kStandardError = 2;
 constexpr int kOplChannels = 9;
@@ -68,6 +72,11 @@ uint32_t OurVector(void (*thunk)()) {
          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(thunk));
 }
 
+// Under VCPI the real-mode vectors lead to thunks of their own.
+uint32_t OurIrqVector(void (*thunk)(), void (*vcpi_thunk)()) {
+  return OurVector(g_dos_mode == kModeVcpi ? vcpi_thunk : thunk);
+}
+
 void SilenceCard() {
   for (int ch = 0; ch < kOplChannels; ++ch) {
     const uint8_t slot = static_cast<uint8_t>(ch % 3 + ch / 3 * 8);
@@ -104,15 +113,23 @@ bool Int21(uint16_t ax) {
 }
 
 void TakeVectors() {
-  g_dos_old_timer = GetVector(kTimerVector);
-  g_dos_old_keyboard = GetVector(kKeyboardVector);
+  // INT 1Bh, 23h and 24h are real-mode interrupts in every mode: the BIOS
+  // and DOS raise them in real (or V86) mode.
+  if (g_dos_mode != kModeDpmi) {
+    g_dos_old_timer = GetVector(kTimerVector);
+    g_dos_old_keyboard = GetVector(kKeyboardVector);
+  }
   g_machine.old_bios_break = GetVector(kBiosBreakVector);
   g_machine.vectors_taken = true;
   SetVector(kCriticalErrorVector, OurVector(DosCriticalErrorThunk));
   SetVector(kDosBreakVector, OurVector(DosBreakThunk));
   SetVector(kBiosBreakVector, OurVector(DosBreakThunk));
-  SetVector(kKeyboardVector, OurVector(DosKeyboardThunk));
-  SetVector(kTimerVector, OurVector(DosTimerThunk));
+  if (g_dos_mode == kModeDpmi) {
+    DpmiTakeIrqs();
+  } else {
+    SetVector(kKeyboardVector, OurIrqVector(DosKeyboardThunk, VcpiKeyboardThunk));
+    SetVector(kTimerVector, OurIrqVector(DosTimerThunk, VcpiTimerThunk));
+  }
 }
 
 [[noreturn]] void Exit(uint8_t code) {
@@ -120,8 +137,12 @@ void TakeVectors() {
   // down; DOS itself restores only 22h-24h.
   if (g_machine.vectors_taken) {
     g_machine.timer_handler = nullptr;
-    SetVector(kTimerVector, g_dos_old_timer);
-    SetVector(kKeyboardVector, g_dos_old_keyboard);
+    if (g_dos_mode == kModeDpmi) {
+      DpmiGiveBackIrqs();
+    } else {
+      SetVector(kTimerVector, g_dos_old_timer);
+      SetVector(kKeyboardVector, g_dos_old_keyboard);
+    }
     SetVector(kBiosBreakVector, g_machine.old_bios_break);
     g_machine.vectors_taken = false;
   }
@@ -133,6 +154,11 @@ void CheckBreak() {
   if (!g_dos_break_requested) return;
   // The show is given up: the user gets a text screen to type in again.
   if (CurrentVideoMode() != pc::kModeText03h) pc::SetVideoModeBios(pc::kModeText03h);
+  // The BIOS queued the Ctrl+C as a key too: left there, DOS finds it
+  // on its way out or the shell does and takes it for a break of its own
+  // ("Terminate batch job?").
+  volatile uint16_t* const keyboard_queue = PointerTo<uint16_t>(kBiosKeyboardQueueHead);
+  keyboard_queue[0] = keyboard_queue[1];  // head = tail: empty
   Exit(kBreakExitCode);
 }
 
@@ -145,6 +171,10 @@ uint32_t MusicStartTick() {
 extern "C" void DosOnTimerTick() {
   g_dos_ticks = g_dos_ticks + 1;
   if (dos::g_machine.timer_handler) dos::g_machine.timer_handler();
+}
+
+extern "C" void DosOnProcessorFault() {
+  pc::RunError(dos::kProcessorFaultError, 0, 0);
 }
 
 extern "C" void DosOnKeyboard() {

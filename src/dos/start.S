@@ -1,11 +1,15 @@
 // The real PC's start-up and its bridges to DOS, the video BIOS and the
 // interrupts. Everything the C++ code does with 32-bit offsets from one
 // segment base rests on what is set up here:
-//   CS = DS = ES = SS = the load segment, the program's base; its code,
+//   CS, DS, ES, SS start at the program's base, the load segment; its code,
 //   data, bss and stacks lie in the first 64 KB, the resources beyond.
-//   DS, ES, FS, GS and SS keep a 4 GB limit ("unreal" mode), so a pointer is
-//   a linear address minus the base: display memory, text memory and DOS's
-//   memory blocks are plain pointers.
+//   DS, ES, FS, GS and SS have a 4 GB limit, so a pointer is a linear
+//   address minus the base: display memory, text memory and DOS's memory
+//   blocks are plain pointers.
+// On plain DOS that is real mode with the limits raised ("unreal" mode).
+// In virtual 8086 mode, where a memory manager or a DPMI host owns the
+// CPU, the same code runs in protected mode with segments of the same
+// base: as a DPMI client (dpmi.S) or under VCPI (vcpi.S).
 // The C++ side calls these routines with 32-bit calls (calll/retl) and the
 // i386 calling convention: EAX, ECX, EDX are the callee's to use.
         .code16
@@ -32,14 +36,52 @@ _start:
         jnz     1f
         mov     $message_no_386, %dx
         jmp     refuse
-1:      // Protected mode with paging or V86 under a memory manager: the
-        // segment limits cannot be ours.
+1:      // The resources were loaded right after the data; move them up past
+        // the bss and the stacks, from the top down (the two may overlap),
+        // 32 KB at a time: real-mode segments reach 64 KB. Until then the
+        // stack is the header's, above the program's memory.
+        mov     %cs, %ax
+        movzwl  %ax, %ebx
+        shll    $4, %ebx
+        movl    %ebx, %ebp
+        addl    $__image_bytes, %ebp    // the source's end
+        addl    $__memory_end, %ebx     // the destination's
+        movl    $__resources_size, %ecx
+        std
+2:      jecxz   3f
+        movl    $0x8000, %edx
+        cmpl    %edx, %ecx
+        jae     4f
+        movl    %ecx, %edx
+4:      subl    %edx, %ecx
+        subl    %edx, %ebp
+        subl    %edx, %ebx
+        movl    %ebp, %eax
+        shrl    $4, %eax
+        mov     %ax, %ds
+        movl    %ebp, %esi
+        andl    $15, %esi
+        leal    -1(%esi,%edx), %esi
+        movl    %ebx, %eax
+        shrl    $4, %eax
+        mov     %ax, %es
+        movl    %ebx, %edi
+        andl    $15, %edi
+        leal    -1(%edi,%edx), %edi
+        pushl   %ecx
+        movl    %edx, %ecx
+        addr32 rep movsb
+        popl    %ecx
+        jmp     2b
+3:      cld
+        mov     %cs, %ax
+        mov     %ax, %ds
+        // V86 mode under a memory manager or a DPMI host: the segment
+        // limits cannot be ours, protected mode is entered through it.
         smsw    %ax
-        test    $1, %al
-        jz      2f
-        mov     $message_v86, %dx
-        jmp     refuse
-2:      // An FPU answers FNINIT with a clear status and its control word.
+        and     $1, %al
+        mov     %al, in_v86_mode
+        // An FPU answers FNINIT with a clear status and its control word.
         // Without one (a 386, a 486SX) the program computes in integers
         // and executes no further x87 instruction.
         fninit
@@ -73,26 +115,20 @@ _start:
         mov     %cs, %ax
         mov     %ax, %es
         mov     %ax, %ss
-        movl    $__startup_stack_top, %esp
+        movl    $__startup_stack_top, %esp  // now free of the resources
         movzwl  %ax, %eax
         shll    $4, %eax
         movl    %eax, g_dos_base
         addl    $gdt, %eax
         movl    %eax, gdt_descriptor + 2
+        mov     %cs, g_dos_data_selector
         sti
-        calll   EnterUnreal
-        cld
-        // The resources were loaded right after the data; move them up past
-        // the bss and the stacks (the two may overlap: from the top down).
-        // Until then nothing may push below the start-up stack.
-        movl    $__resources_size, %ecx
-        movl    $__resources_load - 1, %esi
-        addl    %ecx, %esi
-        movl    $__resources_start - 1, %edi
-        addl    %ecx, %edi
-        std
-        addr32 rep movsb
-        cld
+        cmpb    $0, in_v86_mode
+        je      7f
+        call    EnterProtectedMode      // or refuses
+        jmp     8f
+7:      calll   EnterUnreal
+8:      cld
         movl    $__bss_start, %edi
         movl    $__bss_end, %ecx
         subl    %edi, %ecx
@@ -104,7 +140,28 @@ _start:
         movw    $0x4C00, %ax
         int     $0x21
 
-refuse: // DX: a message in DS; exit code 1.
+// From V86 mode: as a DPMI client where a host answers, else under VCPI,
+// else nothing can work.
+EnterProtectedMode:
+        call    EnterDpmi
+        jnc     1f
+        call    EnterVcpi
+        jnc     1f
+        mov     $message_v86, %dx
+        jmp     refuse
+1:      ret
+
+// DosCall21 and DosCall10 in protected mode, AL the interrupt.
+ProtectedModeInterrupt:
+        cmpb    $1, g_dos_mode
+        jne     1f
+        call    DpmiInterrupt
+        retl
+1:      call    VcpiInterrupt
+        retl
+
+        .globl refuse
+refuse: // DX: a message in DS; exit code 1. Real or V86 mode.
         mov     $0x09, %ah
         int     $0x21
         mov     $0x4C01, %ax
@@ -114,7 +171,10 @@ refuse: // DX: a message in DS; exit code 1.
 // (a BIOS or a memory manager may have taken it), keeping their values.
         .globl EnterUnreal
 EnterUnreal:
-        pushfl
+        cmpb    $0, %cs:g_dos_mode
+        je      4f
+        retl                            // protected mode: limits are ours
+4:      pushfl
         cli
         push    %ds
         push    %es
@@ -149,7 +209,11 @@ EnterUnreal:
 .macro CALL_INTERRUPT name, number
         .globl \name
 \name:
-        pushal
+        cmpb    $0, %cs:g_dos_mode
+        je      1f
+        movb    $\number, %al
+        jmp     ProtectedModeInterrupt
+1:      pushal
         push    %ds
         push    %es
         push    %fs
@@ -192,7 +256,9 @@ EnterUnreal:
 // The hardware interrupts: each saves what it interrupts, takes its own
 // segments and stack, calls its C++ handler and goes on to the handler it
 // replaced, which sends the end of interrupt. Neither enables interrupts,
-// so they never nest and share one stack.
+// so they never nest and share one stack. In real mode and as a DPMI
+// client's protected-mode handlers alike: the data segment is
+// g_dos_data_selector, CS is only read.
 .macro IRQ_THUNK name, handler, old_vector
         .globl \name
 \name:
@@ -201,7 +267,7 @@ EnterUnreal:
         push    %fs
         push    %gs
         pushal
-        mov     %cs, %ax
+        movw    %cs:g_dos_data_selector, %ax
         mov     %ax, %ds
         mov     %ax, %es
         movw    %ss, irq_saved_ss
@@ -252,6 +318,15 @@ gdt_descriptor:
         .long   0
 fpu_probe:
         .word   0
+in_v86_mode:
+        .byte   0
+        .globl  g_dos_mode
+g_dos_mode:
+        .byte   0
+        .balign 2
+        .globl  g_dos_data_selector
+g_dos_data_selector:
+        .word   0
 fpu_control:
         .word   0x027F
 saved_esp:
@@ -272,6 +347,6 @@ g_dos_has_coprocessor:
 message_no_386:
         .ascii  "VITREOUS needs a 386 or better.\r\n$"
 message_v86:
-        .ascii  "VITREOUS cannot run in virtual 8086 mode (EMM386, a DOS box): start it from plain DOS.\r\n$"
+        .ascii  "VITREOUS needs plain DOS, a DPMI host or a VCPI memory manager (virtual 8086 mode).\r\n$"
 
         .section .note.GNU-stack, "", @progbits

@@ -1,6 +1,7 @@
 // VECTORS.EXE, a tool of the tests: the interrupt vectors VITREOUS.EXE
 // takes (08h timer, 09h keyboard, 1Bh Ctrl+Break, 23h Ctrl+C, 24h critical
-// error) as "NN SSSS:OOOO" lines on standard output, to compare before and
+// error) as "NN SSSS:OOOO" lines on standard output, and the largest free
+// block of DOS's memory in paragraphs as "48 PPPP", to compare before and
 // after a run of it.
 #include "dos/bridge.h"
 #include "dos/services.h"
@@ -22,5 +23,11 @@ extern "C" [[noreturn]] void DosMain() {
     }
     pc::ConsoleWrite(line, sizeof line - 1);
   }
+  g_dos_registers.ebx = 0xFFFF;  // more than there can be: DOS says what is
+  dos::Int21(0x4800);
+  const uint16_t largest = static_cast<uint16_t>(g_dos_registers.ebx);
+  char line[] = "48 PPPP\r\n";
+  for (int i = 0; i < 4; ++i) line[3 + i] = kHex[(largest >> (12 - 4 * i)) & 0xF];
+  pc::ConsoleWrite(line, sizeof line - 1);
   dos::Exit(0);
 }

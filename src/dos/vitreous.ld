@@ -2,14 +2,15 @@
  * offsets from the load segment (CS = DS = ES = SS). The code, the data, the
  * bss and both stacks lie below 64 KB, where 16-bit displacements reach them;
  * the resources, reached only through pointers, lie above. In the file they
- * follow the data at once; the start-up moves them up past the bss. */
+ * follow the data at once; the start-up moves them up past the bss, on a
+ * stack of DOS_STACK_BYTES above them (the header's SS:SP). */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-MAIN_STACK_BYTES = 12288;
-IRQ_STACK_BYTES = 2048;
-STARTUP_STACK_BYTES = 256;
+MAIN_STACK_BYTES = 8192;
+IRQ_STACK_BYTES = 1024;
+DOS_STACK_BYTES = 256;
 HEADER_BYTES = 32;
 
 SECTIONS
@@ -21,10 +22,10 @@ SECTIONS
     SHORT((__file_bytes + 511) / 512)               /* pages */
     SHORT(0)                                        /* relocations */
     SHORT(HEADER_BYTES / 16)                        /* header paragraphs */
-    SHORT((__memory_end - __image_bytes + 15) / 16) /* paragraphs beyond the image: at least */
-    SHORT((__memory_end - __image_bytes + 15) / 16) /* and at most: DOS keeps the rest free */
-    SHORT(0)                                        /* SS */
-    SHORT(__startup_stack_top)                      /* SP */
+    SHORT((__dos_stack_top - __image_bytes + 15) / 16) /* paragraphs beyond the image: at least */
+    SHORT((__dos_stack_top - __image_bytes + 15) / 16) /* and at most: DOS keeps the rest free */
+    SHORT((__dos_stack_top - DOS_STACK_BYTES) / 16) /* SS */
+    SHORT(DOS_STACK_BYTES)                          /* SP */
     SHORT(0)                                        /* checksum */
     SHORT(_start)                                   /* IP */
     SHORT(0)                                        /* CS */
@@ -66,9 +67,8 @@ SECTIONS
     __irq_stack_top = .;
   }
   ASSERT(__irq_stack_top <= 0x10000, "code, data, bss and stacks must fit in the first 64 KB")
-  /* Until the resources are moved up, DOS, the interrupts and the start-up
-   * push onto the top of the interrupts' stack, which must lie above where
-   * the file put the resources. */
+  /* Once the resources are moved, the start-up and the mode's entry run on
+   * the top of the interrupts' stack. */
   __startup_stack_top = __irq_stack_top;
 
   .resources ALIGN(16) : AT(HEADER_BYTES + __resources_load)
@@ -81,8 +81,7 @@ SECTIONS
   __image_bytes = __resources_load + __resources_size;
   __file_bytes = HEADER_BYTES + __image_bytes;
   __memory_end = __resources_start + __resources_size;
-  ASSERT(__startup_stack_top - STARTUP_STACK_BYTES >= __resources_load + __resources_size,
-         "the start-up stack would overwrite the resources before they are moved")
+  __dos_stack_top = ALIGN(__memory_end, 16) + DOS_STACK_BYTES;
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
 }

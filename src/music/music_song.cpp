@@ -8,6 +8,8 @@
 namespace music {
 namespace {
 
+constexpr uint16_t kKeyOnWord = 0x2000;  // the B0h key-on bit in a channel's pitch word
+
 pc::EmuTime SongTime() {
   const pc::EmuTime now = g_music.paused ? g_music.paused_at : pc::Now();
   return now - g_music.start;
@@ -82,6 +84,10 @@ void MusicStepEntry(int delta) {
   g_music.last_row = -1;
 }
 
+void MusicSetEnd(pc::EmuTime end_ps) {
+  g_music.end_ps = end_ps;
+}
+
 MusicSongPosition MusicSongNow() {
   MusicSongPosition p{};
   p.elapsed_ps = g_music.playing ? SongTime() : 0;
@@ -97,6 +103,11 @@ MusicSongPosition MusicSongNow() {
   p.speed = g_music.player.speed_ticks;
   p.paused = g_music.paused;
   p.finished = g_music.finished;
+  p.pass = g_music.player.loops_started + 1;
+  for (int c = 0; c < hsc::kChannelCount; ++c) {
+    p.instruments[c] = g_music.player.channels[c].instrument;
+    p.keyed[c] = g_music.player.channels[c].pitch_word & kKeyOnWord;
+  }
   return p;
 }
 

@@ -28,6 +28,10 @@ struct MusicSongPosition {
   int speed;
   bool paused;
   bool finished;
+  int pass;  // 1 for the first time through the order list, then 2, ...
+  // Each channel's instrument, and whether its key is on.
+  uint8_t instruments[hsc::kChannelCount];
+  bool keyed[hsc::kChannelCount];
 };
 
 // Starts `module` (kept alive by the caller while it plays, like `length`)
@@ -44,6 +48,9 @@ bool MusicPaused();
 // song time that entry starts; before the first entry it restarts the first,
 // past the last it stays on the last. The fade follows the song time.
 void MusicStepEntry(int delta);
+// Moves the end to end_ps of song time (the fade with it); an end already
+// passed ends the song at the next tick.
+void MusicSetEnd(pc::EmuTime end_ps);
 MusicSongPosition MusicSongNow();
 
 }  // namespace music

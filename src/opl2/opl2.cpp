@@ -489,7 +489,7 @@ int AttenuationOf(const Voice& v, int level) {
 // chain of dependent steps from one sample to the next; several channels in
 // one loop let the processor work on their chains at once.
 template <int kLanes>
-void RenderLanes(const Lane* lanes, const Span& s, int32_t* mix) {
+[[gnu::always_inline]] inline void RenderLanes(const Lane* lanes, const Span& s, int32_t* mix) {
   uint32_t phase_m[kLanes];
   uint32_t phase_c[kLanes];
   int h0[kLanes];
@@ -561,6 +561,15 @@ void RenderLanes(const Lane* lanes, const Span& s, int32_t* mix) {
   }
 }
 
+// Lanes in threes, then the two or one left.
+[[gnu::always_inline]] inline void RenderAllLanes(const Lane* lanes, int count, const Span& s,
+                                                  int32_t* mix) {
+  int l = 0;
+  for (; l + 3 <= count; l += 3) RenderLanes<3>(lanes + l, s, mix);
+  if (count - l == 2) RenderLanes<2>(lanes + l, s, mix);
+  if (count - l == 1) RenderLanes<1>(lanes + l, s, mix);
+}
+
 Lane LaneOf(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChannel& ch) {
   const OperatorPlan& pm = plan.op[0];
   const OperatorPlan& pc = plan.op[1];
@@ -583,8 +592,8 @@ Lane LaneOf(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChann
 // The same span for a channel whose operators are both quiet: each sample is
 // 0 or the sine's negative zero, so only the signs of the phases matter, and
 // the envelopes stay where they are.
-void RenderQuietSpan(const ChannelPlan& plan, const Span& s, Voice& m, Voice& c, OplChannel& ch,
-                     int32_t* mix) {
+[[gnu::always_inline]] inline void RenderQuietSpan(const ChannelPlan& plan, const Span& s, Voice& m,
+                                                   Voice& c, OplChannel& ch, int32_t* mix) {
   const OperatorPlan& pm = plan.op[0];
   const OperatorPlan& pc = plan.op[1];
   const uint32_t step_m = pm.phase_step[s.vibrato_position];
@@ -669,7 +678,16 @@ int SplitIntoSpans(const Opl2& chip, uint32_t sample_count, int count, bool call
 // is channel 6's pair; channel 7 sounds the hi-hat and snare, channel 8 the
 // tom-tom and cymbal, each a single operator; all at twice the level. The
 // hi-hat and tom-tom still feed their channels' feedback history.
-void RenderRhythmSpan(Opl2& chip, const ChannelPlan* plans, const Span& s, Voice* v, int32_t* mix) {
+template <bool kMuting>
+[[gnu::always_inline]] inline void RenderRhythmSpan(Opl2& chip, const ChannelPlan* plans,
+                                                    const Span& s, Voice* v, int32_t* mix) {
+  // Each drum pair's share of the mix, or none for a muted channel.
+  auto heard = [&](int channel) {
+    return kMuting && ((chip.muted_channels >> channel) & 1) ? 0 : -1;
+  };
+  const int bd_heard = heard(kBassDrumChannel);
+  const int hh_sd_heard = heard(kBassDrumChannel + 1);
+  const int tt_cy_heard = heard(kBassDrumChannel + 2);
   // v: channel 6's modulator and carrier, then channel 7's, then channel 8's.
   const OperatorPlan* p[6] = {&plans[6].op[0], &plans[6].op[1], &plans[7].op[0],
                               &plans[7].op[1], &plans[8].op[0], &plans[8].op[1]};
@@ -727,7 +745,8 @@ void RenderRhythmSpan(Opl2& chip, const ChannelPlan* plans, const Span& s, Voice
       channel.feedback_history[0] = channel.feedback_history[1];
       channel.feedback_history[1] = static_cast<int16_t>(ch == 7 ? hh.output : tt.output);
     }
-    mix[i] += 2 * (v[1].output + hh.output + sd.output + tt.output + cy.output);
+    mix[i] += 2 * ((v[1].output & bd_heard) + ((hh.output + sd.output) & hh_sd_heard) +
+                   ((tt.output + cy.output) & tt_cy_heard));
 
     const uint32_t next = SampleAt(s, i + 1);
     for (int k = 0; k < 6; ++k) {
@@ -770,8 +789,13 @@ void WriteRegister(Opl2& chip, uint8_t reg, uint8_t value) {
   }
 }
 
-void Generate(Opl2& chip, int16_t* out, size_t count) {
-  if (count == 0) return;
+namespace {
+
+// The mix of `count` samples. Muting channels takes a second build of the
+// loop, so that the mix without any keeps its speed: a muted channel renders
+// into a sum of its own that nobody hears, so that its state runs on.
+template <bool kMuting>
+[[gnu::always_inline]] inline void GenerateMix(Opl2& chip, int16_t* out, size_t count) {
   ChannelPlan plans[kOplChannels];
   for (int channel = 0; channel < kOplChannels; ++channel) {
     plans[channel] = PlanChannel(chip, channel);
@@ -782,6 +806,7 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
   constexpr int kMaxSpans = kChunkSamples / kSpanSamples + 2;
   Span spans[kMaxSpans];
   int32_t mix[kChunkSamples];
+  int32_t unheard[kMuting ? kChunkSamples : 1];
   Voice voices[kOplChannels][2];
   bool call_start = true;
   while (count > 0) {
@@ -789,6 +814,7 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
     const int span_count = SplitIntoSpans(chip, chip.sample_count, n, call_start, spans);
     call_start = false;
     std::fill_n(mix, n, 0);
+    if constexpr (kMuting) std::fill_n(unheard, n, 0);
     for (int channel = 0; channel < kOplChannels; ++channel) {
       voices[channel][0] = VoiceOf(chip.operators[ModulatorOf(channel)]);
       voices[channel][1] = VoiceOf(chip.operators[CarrierOf(channel)]);
@@ -797,22 +823,25 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
       const Span& s = spans[i];
       Lane lanes[kOplChannels];
       int lane_count = 0;
+      Lane muted_lanes[kMuting ? kOplChannels : 1];
+      int muted_count = 0;
       for (int channel = 0; channel < melodic_channels; ++channel) {
         const ChannelPlan& plan = plans[channel];
         Voice& m = voices[channel][0];
         Voice& c = voices[channel][1];
         OplChannel& ch = chip.channels[channel];
+        const bool muted = kMuting && ((chip.muted_channels >> channel) & 1);
         if (IsQuiet(m, plan.op[0]) && IsQuiet(c, plan.op[1])) {
-          RenderQuietSpan(plan, s, m, c, ch, mix);
+          RenderQuietSpan(plan, s, m, c, ch, muted ? unheard : mix);
+        } else if (muted) {
+          muted_lanes[muted_count++] = LaneOf(plan, s, m, c, ch);
         } else {
           lanes[lane_count++] = LaneOf(plan, s, m, c, ch);
         }
       }
-      int l = 0;
-      for (; l + 3 <= lane_count; l += 3) RenderLanes<3>(lanes + l, s, mix);
-      if (lane_count - l == 2) RenderLanes<2>(lanes + l, s, mix);
-      if (lane_count - l == 1) RenderLanes<1>(lanes + l, s, mix);
-      if (rhythm) RenderRhythmSpan(chip, plans, s, voices[kFirstRhythmChannel], mix);
+      RenderAllLanes(lanes, lane_count, s, mix);
+      if constexpr (kMuting) RenderAllLanes(muted_lanes, muted_count, s, unheard);
+      if (rhythm) RenderRhythmSpan<kMuting>(chip, plans, s, voices[kFirstRhythmChannel], mix);
     }
     if (!rhythm) chip.noise = NoiseAfter(chip.noise, static_cast<uint32_t>(n));
     for (int channel = 0; channel < kOplChannels; ++channel) {
@@ -824,6 +853,20 @@ void Generate(Opl2& chip, int16_t* out, size_t count) {
     out += n;
     count -= static_cast<size_t>(n);
   }
+}
+
+[[gnu::noinline]] void GenerateMuting(Opl2& chip, int16_t* out, size_t count) {
+  GenerateMix<true>(chip, out, count);
+}
+
+}  // namespace
+
+void Generate(Opl2& chip, int16_t* out, size_t count) {
+  if (count == 0) return;
+  if (chip.muted_channels == 0)
+    GenerateMix<false>(chip, out, count);
+  else
+    GenerateMuting(chip, out, count);
   chip.tremolo = static_cast<uint8_t>(TremoloAt(chip, chip.sample_count));
 }
 

@@ -14,6 +14,13 @@
 // the chip's nine-channel sum at unit gain (one operator at full level swings
 // from +4084 to -4085, its negative half in ones' complement; the rhythm
 // channels count twice), clipped to 16 bits.
+//
+// A listener may leave channels out of the mix (muted_channels): a muted
+// channel runs on as before, its envelopes, phases and feedback included, and
+// adds nothing to the sum. A channel is one of the chip's nine register
+// channels (A0h-A8h, B0h-B8h, C0h-C8h and their two operators); in rhythm
+// mode channel 7 (index 6) is the bass drum, channel 8 the hi-hat and snare,
+// channel 9 the tom-tom and cymbal, the drums of that channel's operators.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +57,12 @@ struct Opl2 {
   uint32_t sample_count;  // drives both LFOs and the envelope generator
   uint32_t noise;         // the noise generator, a 23-bit shift register
   uint8_t tremolo;        // the tremolo's attenuation for the next sample, set one sample ahead
+  // Not the chip's own: bit n leaves channel index n out of the mix.
+  uint16_t muted_channels;
 };
 
-// Silences the chip and clears every register, as at power-on.
+// Silences the chip and clears every register, as at power-on, and hears
+// every channel again.
 void Reset(Opl2& chip);
 // Writes one register (index 00h-F5h). A write takes effect at the next
 // sample; a rising key-on edge is latched, so a key-off and key-on written

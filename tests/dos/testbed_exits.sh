@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # VITREOUS.EXE's ways out on FreeDOS, booted on QEMU or Bochs in one of the
-# test bed's set-ups (testbed_run.sh), all in one boot: exit code 255 on
-# Ctrl+C (Bochs only: QEMU's keyboard loses the C); run-time error 005 with
+# test bed's set-ups (testbed_run.sh), all in one boot: exit code 0 on Esc
+# with no scratch file left, and 255 on Ctrl+C (both Bochs only: QEMU's
+# keyboard loses every second byte); run-time error 005 with
 # a file of the user's under a scratch name, left untouched; run-time error
 # 150 on a write-protected floppy, where FreeDOS answers the failed critical
 # error with DOS error 5. After each, the interrupt vectors as they were
@@ -35,8 +36,11 @@ case_lines() {
 keys=()
 {
   if [ "$emulator" = bochs ]; then
+    case_lines ESC A: '\' 'A:\VITREOUS'
     case_lines BREAK A: '\' 'A:\VITREOUS'
-    keys=(--keys-in-graphics ctrl+c)
+    # In real time: the steps between the two cases are then seen in text
+    # mode, however busy the machine.
+    keys=(--real-time --keys-in-graphics 'keydown Escape' --keys-in-graphics 'key ctrl+c')
   fi
   case_lines FOREIGN A: '\USER' 'A:\VITREOUS'
   case_lines READONLY B: '\' 'B:\VITREOUS'
@@ -56,10 +60,22 @@ expect() {
   [ -s "$work/a/$name.VB" ] && cmp -s "$work/a/$name.VB" "$work/a/$name.VA" ||
     fail "$name" "vectors before: $(tr '\r\n' '  ' <"$work/a/$name.VB"), after: $(tr '\r\n' '  ' <"$work/a/$name.VA")"
 }
-[ "$emulator" = bochs ] && expect BREAK 255 "$start_line"
+if [ "$emulator" = bochs ]; then
+  expect ESC 0 "$start_line"
+  expect BREAK 255 "$start_line"
+fi
 expect FOREIGN 5 "${start_line}Runtime error 005 at 0005:0408."$'\r\n'
 [ "$(cat "$work/a/USER/LINE3.PIX")" = "my own picture" ] || fail FOREIGN "LINE3.PIX was changed"
 [ "$(ls "$work/a/USER")" = LINE3.PIX ] || fail FOREIGN "left behind: $(ls "$work/a/USER" | tr '\n' ' ')"
 expect READONLY 150 "${start_line}Runtime error 150 at 0005:0101."$'\r\n'
 [ "$(ls "$work/b")" = VITREOUS.EXE ] || fail READONLY "B: holds $(ls "$work/b" | tr '\n' ' ')"
+# A:'s root: what the run put there and the cases' files; the break leaves
+# its scratch files, as after a break elsewhere, so Esc goes first.
+left="$(ls "$work/a" | grep -v -x -e VITREOUS.EXE -e VECTORS.EXE -e RUN.BAT -e USER \
+  -e 'ESC\..*' -e 'BREAK\..*' -e 'FOREIGN\..*' -e 'READONLY\..*' | tr '\n' ' ')"
+if [ "$emulator" = bochs ]; then
+  [ -n "$left" ] || fail BREAK "no scratch file left after the break: did it come before the unpacking?"
+else
+  [ -z "$left" ] || fail all "left behind: $left"
+fi
 exit $status

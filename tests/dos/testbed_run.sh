@@ -25,10 +25,19 @@
 #                     files are copied back into DIR afterwards
 #   --b-read-only     B: write-protected
 #   --ips N           Bochs's instructions per second (default 12000000)
-#   --keys-in-graphics KEYS  presses KEYS (xdotool names, e.g. ctrl+c) once
-#                     the display has left text mode, and again every 5 s
-#                     while it stays out of it (Bochs: QEMU's keyboard
-#                     loses every second byte of a multi-byte sequence)
+#   --real-time       Bochs's clock held to real time (sync=slowdown), so
+#                     that the guest's steps between two times out of text
+#                     mode last long enough to be seen; without it emulated
+#                     time is instructions / ips and runs ahead of real time
+#   --keys-in-graphics "key KEYS" | "keydown KEY"
+#                     presses KEYS (xdotool's names, e.g. ctrl+c) once the
+#                     display has left text mode, and again every 5 s while
+#                     it stays out of it; keydown holds KEY down until the
+#                     display is back in text mode (for a program that
+#                     polls port 60h, which a quick press and release would
+#                     pass by). Given again, the next keys are for the next
+#                     time the display leaves text mode. On Bochs: QEMU's
+#                     keyboard loses every second byte of a sequence.
 #   --timeout SECONDS the whole run at most (default 120)
 #   --keep-log FILE   the emulator's log copied there
 # Exit code 0 once the guest has run AUTOEXEC.BAT to its end; 1 when the
@@ -48,7 +57,8 @@ autoexec_lines=()
 drive_b=""
 b_read_only=0
 ips=12000000
-keys=""
+clock_sync=none
+keys=()
 timeout_s=120
 keep_log=""
 while (($#)); do
@@ -58,7 +68,8 @@ while (($#)); do
     --drive-b) drive_b="$(realpath "$2")"; shift 2 ;;
     --b-read-only) b_read_only=1; shift ;;
     --ips) ips="$2"; shift 2 ;;
-    --keys-in-graphics) keys="$2"; shift 2 ;;
+    --real-time) clock_sync=slowdown; shift ;;
+    --keys-in-graphics) keys+=("$2"); shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --keep-log) keep_log="$(realpath -m "$2")"; shift 2 ;;
     --*) usage ;;
@@ -147,43 +158,6 @@ if [ -n "$drive_b" ]; then
   [ -z "$(ls -A "$drive_b")" ] || mcopy -s -i "$work/b.img" "$drive_b"/* :: || exit 1
 fi
 
-log="$work/emulator.log"
-if [ "$emulator" = qemu ]; then
-  b_drive=()
-  [ -n "$drive_b" ] && b_drive=(-drive "if=floppy,index=1,format=raw,file=$work/b.img$( ((b_read_only)) && echo ,readonly=on)")
-  qemu-system-i386 -M isapc -m 16 -cpu 486 -vga std,retrace=precise \
-    -drive "if=floppy,index=0,format=raw,file=$work/a.img" "${b_drive[@]}" -boot a \
-    -device adlib,audiodev=snd -audiodev none,id=snd \
-    -device isa-debug-exit,iobase=0xf4,iosize=4 -display none -no-reboot \
-    -monitor "unix:$work/monitor.sock,server,nowait" >"$log" 2>&1 &
-  emulator_pid=$!
-else
-  {
-    printf '%s\n' 'megs: 16' 'romimage: file=/usr/share/bochs/BIOS-bochs-latest' \
-      'vgaromimage: file=/usr/share/vgabios/vgabios.bin' 'vga: extension=none' 'pci: enabled=0' \
-      "cpu: model=pentium, ips=$ips" 'clock: sync=none, time0=local' \
-      'sb16: enabled=1' 'sound: waveoutdrv=dummy' \
-      "floppya: 1_44=$work/a.img, status=inserted" 'boot: floppy' \
-      "log: $log" 'panic: action=fatal' 'error: action=report' 'info: action=ignore' \
-      'display_library: x' 'mouse: enabled=0'
-    [ -n "$drive_b" ] && printf 'floppyb: 1_44=%s, status=inserted, write_protected=%d\n' "$work/b.img" "$b_read_only"
-  } >"$work/bochsrc"
-  printf 'c\n' >"$work/bochs.rc"
-  # Bochs has no display-less mode: it runs on a virtual X display of its
-  # own, whose number the server picks and reports (no race between runs).
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  until [ -s "$work/display" ]; do
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "testbed_run.sh: Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  export DISPLAY=":$(head -1 "$work/display")"
-  bochs -q -f "$work/bochsrc" -rc "$work/bochs.rc" >"$work/bochs.out" 2>&1 </dev/null &
-  emulator_pid=$!
-fi
-
 # monitor COMMAND: one command to QEMU's monitor, once it has answered.
 monitor() {
   timeout 5 python3 -c '
@@ -202,41 +176,112 @@ until_prompt()
 ' "$work/monitor.sock" "$1" >/dev/null 2>&1
 }
 
-# text_mode: true while the display shows text (80 columns of 9-pixel
-# characters, 720 pixels wide).
-text_mode() {
+# display_state: text, graphics or nothing yet. Text mode is 720 pixels
+# wide (80 columns of 9-pixel characters); QEMU's display starts at 640x480,
+# Bochs's window at the size measured before it ran.
+display_state() {
+  local size
   if [ "$emulator" = qemu ]; then
     rm -f "$work/screen.ppm"
     monitor "screendump $work/screen.ppm"
-    [ -s "$work/screen.ppm" ] || return 0
-    [ "$(head -c 20 "$work/screen.ppm" | sed -n 2p | cut -d' ' -f1)" = 720 ]
+    [ -s "$work/screen.ppm" ] || return
+    size="$(head -c 20 "$work/screen.ppm" | sed -n 2p | tr ' ' x)"
+    [ "$size" = 640x480 ] && return
   else
-    local width
-    width="$(xdotool search --name 'Bochs' getwindowgeometry 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' | head -1)"
-    [ -z "$width" ] || [ "$width" = 720 ]
+    size="$(window_geometry)"
+    [ -z "$size" ] || [ "$size" = "$start_geometry" ] && return
   fi
+  if [ "${size%x*}" = 720 ]; then echo text; else echo graphics; fi
 }
+
+# window_geometry: Bochs's window's size, WIDTHxHEIGHT.
+window_geometry() {
+  xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: \([0-9x]*\).*/\1/p'
+}
+
+# press "key KEYS" | "keydown KEY" | "keyup KEY"
 press() {
+  local action="${1%% *}" names="${1#* }"
   if [ "$emulator" = qemu ]; then
-    monitor "sendkey ${keys//+/-}"
+    [ "$action" = keyup ] && return
+    local hold_ms=100
+    [ "$action" = keydown ] && hold_ms=1000
+    monitor "sendkey $(tr '[:upper:]+' '[:lower:]-' <<<"$names") $hold_ms"
   else
-    local window
-    window="$(xdotool search --name 'Bochs' | head -1)"
-    xdotool windowfocus --sync "$window" key "$keys" 2>/dev/null
+    xdotool windowfocus --sync "$window" "$action" "$names" 2>/dev/null
   fi
 }
 
+log="$work/emulator.log"
+if [ "$emulator" = qemu ]; then
+  b_drive=()
+  [ -n "$drive_b" ] && b_drive=(-drive "if=floppy,index=1,format=raw,file=$work/b.img$( ((b_read_only)) && echo ,readonly=on)")
+  qemu-system-i386 -M isapc -m 16 -cpu 486 -vga std,retrace=precise \
+    -drive "if=floppy,index=0,format=raw,file=$work/a.img" "${b_drive[@]}" -boot a \
+    -device adlib,audiodev=snd -audiodev none,id=snd \
+    -device isa-debug-exit,iobase=0xf4,iosize=4 -display none -no-reboot \
+    -monitor "unix:$work/monitor.sock,server,nowait" >"$log" 2>&1 &
+  emulator_pid=$!
+else
+  {
+    printf '%s\n' 'megs: 16' 'romimage: file=/usr/share/bochs/BIOS-bochs-latest' \
+      'vgaromimage: file=/usr/share/vgabios/vgabios.bin' 'vga: extension=none' 'pci: enabled=0' \
+      "cpu: model=pentium, ips=$ips" "clock: sync=$clock_sync, time0=local" \
+      'sb16: enabled=1' 'sound: waveoutdrv=dummy' \
+      "floppya: 1_44=$work/a.img, status=inserted" 'boot: floppy' \
+      "log: $log" 'panic: action=fatal' 'error: action=report' 'info: action=ignore' \
+      'display_library: x' 'mouse: enabled=0'
+    [ -n "$drive_b" ] && printf 'floppyb: 1_44=%s, status=inserted, write_protected=%d\n' "$work/b.img" "$b_read_only"
+  } >"$work/bochsrc"
+  # Bochs has no display-less mode: it runs on a virtual X display of its
+  # own, whose number the server picks and reports (no race between runs).
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "testbed_run.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -1 "$work/display")"
+  # Its built-in debugger waits for "c" on standard input: the window it
+  # opens at its start is measured first, so that the display leaving text
+  # mode is told from the display not yet shown.
+  mkfifo "$work/bochs.in"
+  bochs -q -f "$work/bochsrc" <"$work/bochs.in" >"$work/bochs.out" 2>&1 &
+  emulator_pid=$!
+  exec 4>"$work/bochs.in"
+  window="$(timeout 30 xdotool search --sync --name 'Bochs' 2>/dev/null | head -1)"
+  [ -n "$window" ] || { echo "testbed_run.sh: no Bochs window" >&2; cat "$work/bochs.out" >&2; exit 1; }
+  start_geometry="$(window_geometry)"
+  printf 'c\n' >&4
+fi
+
 deadline=$((SECONDS + timeout_s))
 next_press=0
+episode=-1  # the times the display has left text mode, less one
+in_graphics=0
 while kill -0 "$emulator_pid" 2>/dev/null; do
   if ((SECONDS >= deadline)); then
     echo "testbed_run.sh: $emulator ($mode) did not end within $timeout_s s" >&2
     kill "$emulator_pid" 2>/dev/null
     break
   fi
-  if [ -n "$keys" ] && ((SECONDS >= next_press)) && ! text_mode; then
-    press
-    next_press=$((SECONDS + 5))
+  # Watched while keys are left for this time out of text mode or the next.
+  if ((episode + 1 - in_graphics < ${#keys[@]})); then
+    state="$(display_state)"
+    if [ "$state" = text ]; then
+      if ((in_graphics)) && [ "${keys[$episode]%% *}" = keydown ]; then
+        press "keyup ${keys[$episode]#* }"
+      fi
+      in_graphics=0
+    elif [ "$state" = graphics ]; then
+      ((in_graphics)) || { episode=$((episode + 1)) next_press=0 in_graphics=1; }
+      if ((episode < ${#keys[@]} && SECONDS >= next_press)); then
+        press "${keys[$episode]}"
+        next_press=$((SECONDS + 5))
+      fi
+    fi
   fi
   sleep 0.2
 done

@@ -2,8 +2,8 @@
 # `cmake --install` into a DESTDIR: exactly the files of installed_files.txt;
 # the installed intro writes a video from another directory, started by its
 # own name and through a link (it finds its encoder from its real location);
-# the manual pages read without a warning and name every option the intro
-# lists; the desktop entry starts an installed program with an installed icon.
+# both programs give the package's version; the manual pages read without a
+# warning and name every option the intro lists; the desktop entry starts an installed program with an installed icon.
 set -euo pipefail
 build="$(realpath "$1")"
 here="$(dirname "$(realpath "$0")")"
@@ -27,6 +27,16 @@ for program in "$usr/bin/intro" "$work/links/intro"; do
   [ "$(head -c 4 "$run/v.avi")" = RIFF ] && [ "$(tail -c +9 "$run/v.avi" | head -c 4)" = "AVI " ] ||
     fail "$program: v.avi is not an AVI file"
   [ ! -s "$run/stderr.txt" ] || fail "$program said: $(cat "$run/stderr.txt")"
+done
+
+# Both programs give the package's version: packaging/changelog's.
+version="$(sed -n '1s/^vitreous (\([^)]*\)).*/\1/p' "$here/../../packaging/changelog")"
+[ -n "$version" ] || fail "no version in packaging/changelog"
+for program in intro hscplay; do
+  answer="$("$usr/bin/$program" --version 2>"$work/version_stderr.txt")" ||
+    fail "$program --version: exit $?"
+  [ "$answer" = "$program $version" ] || fail "$program --version: '$answer', not '$program $version'"
+  [ ! -s "$work/version_stderr.txt" ] || fail "$program --version said: $(cat "$work/version_stderr.txt")"
 done
 
 # Manual pages: no warning from the formatter, and every option of the

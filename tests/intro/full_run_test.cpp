@@ -1,6 +1,9 @@
 // Whole runs of the program: what it prints, what it leaves, and every frame
 // against the show as designed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "intro/intro_state.h"
 #include "pc/dos_files.h"
@@ -79,6 +82,43 @@ TEST_F(FullRunTest, LeftoversOfAnEarlierRunAreTakenAsOursAndErased) {
   PrepareMachine(pc::Pace::kFrame, 1);
   RunToTheEnd();
   EXPECT_TRUE(FilesLeft().empty());
+}
+
+TEST_F(FullRunTest, ADiskFullWhileUnpackingEndsTheRunAndTheRerunPlaysTheShow) {
+  // A file-size limit cuts a real write short, as a full disk does: every
+  // resource fits, the unpacked title does not (its second block, in part).
+  constexpr rlim_t kLimit = 8192 + 100;
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = kLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        PrepareMachine(pc::Pace::kFrame, 1);
+        RunToTheEnd();
+      },
+      ::testing::ExitedWithCode(101), "");
+  EXPECT_EQ(Stdout(), "decrunching/initializing..\r\nRuntime error 101 at 0007:0604.\r\n");
+  EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"DORL.PAL", "LINE2.LZS", "LINE3.PIX",
+                                                   "LINE4.PIX", "TITLE.LZS", "title.pix"}));
+  EXPECT_EQ(FileContents("title.pix").size(), kLimit);
+  // With room again, the next run takes the cut title over with the rest
+  // and plays the show as designed.
+  PrepareMachine(pc::Pace::kFrame, 1);
+  ::testing::internal::CaptureStderr();
+  RunToTheEnd();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("\"title.pix\""), std::string::npos);
+  EXPECT_TRUE(FilesLeft().empty());
+  size_t index = 0;
+  int mismatches = 0;
+  RenderReferenceShow(1, [&](const RecordedFrame& expected) {
+    ASSERT_LT(index, Frames().size());
+    const RecordedFrame& got = Frames()[index++];
+    if (got.mode != expected.mode || got.memory != expected.memory || got.dac != expected.dac)
+      ++mismatches;
+  });
+  EXPECT_EQ(index, Frames().size());
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(FullRunTest, RunsInOneProcessGiveTheirScreensBack) {

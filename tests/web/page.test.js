@@ -1,7 +1,8 @@
 // The web page in Debian's chromium (headless), served from 127.0.0.1:
-// the frame-pace run against the native golden file, and the live show
-// started with a key, Esc in the lens scene, the end screen, sound that
-// reached the output, and playing again without a reload.
+// the frame-pace run against the native golden file (held by a pause on
+// its way), and the live show started with a key, Esc in the lens scene,
+// the end screen, sound that reached the output, and playing again without
+// a reload; a phone's taps; the page's controls and the pause.
 //   node --test tests/web/page.test.js   (after scripts/web.sh)
 "use strict";
 const { test, before, after } = require("node:test");
@@ -57,9 +58,11 @@ after(async () => {
   if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
-// A page whose console errors and uncaught exceptions are kept.
-async function openPage(query, beforeLoad) {
+// A page whose console errors and uncaught exceptions are kept; `setUp`
+// prepares the tab (a phone's screen) before it loads.
+async function openPage(query, beforeLoad, setUp) {
   const page = await browser.newPage();
+  if (setUp) await setUp(page);
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
@@ -117,8 +120,31 @@ function figuresOf(text) {
   return Object.fromEntries(text.trim().split("\n").map((l) => l.split("\t")));
 }
 
-test("the frame-pace run draws every frame of the native golden run", { timeout: 90e3 }, async () => {
-  const { page, errors } = await openPage("?pace=frame&esc-after-frames=300");
+// The picture as the page shows it (a hash of its PNG), once the page has
+// drawn `frames` more animation frames.
+async function canvasPixels(page, frames = 3) {
+  await page.evaluate((n) => new Promise((r) => { const f = () => (--n > 0 ? requestAnimationFrame(f) : r()); f(); }), frames + 1);
+  const png = await page.evaluate(() => canvas.toDataURL());
+  return require("node:crypto").createHash("sha256").update(png).digest("hex").slice(0, 16);
+}
+
+test("the frame-pace run draws every frame of the native golden run, a pause or not", { timeout: 90e3 }, async () => {
+  // Held for 5 s, as the pause button holds it, at the run's first turn
+  // of the page's (the whole run takes well under a second): it hands over
+  // no hashes meanwhile, and then the very same ones.
+  const pauseAtFirstTurn = () => {
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = function (...args) {
+      const made = instantiate.apply(this, args);
+      made.then(() => setTimeout(() => intro.pause()));
+      return made;
+    };
+  };
+  const { page, errors } = await openPage("?pace=frame&esc-after-frames=300", pauseAtFirstTurn);
+  await page.waitForFunction(() => intro.paused, { timeout: 30e3 });
+  await new Promise((r) => setTimeout(r, 5000));
+  assert.strictEqual(await page.evaluate(() => intro.frameCheck), null, "the run went on while paused");
+  await page.evaluate(() => intro.pause());
   await page.waitForFunction(() => intro.frameCheck !== null || ["exited", "failed"].includes(intro.state),
                              { timeout: 80e3, polling: 200 });
   const run = await page.evaluate(() => ({ lines: intro.frameCheck, exitCode: intro.exitCode }));
@@ -311,4 +337,181 @@ test("each play frees the one before it", { timeout: 300e3 }, async () => {
   const lowestMb = Math.min(...rendererMb.slice(4).map(Number));
   const growthMb = Number(rendererMb[kPlays - 1]) - lowestMb;
   assert.ok(growthMb < 8, `the renderer grew ${growthMb.toFixed(1)} MB after its lowest (${lowestMb} MB)`);
+});
+
+test("on a phone, taps start the show, end the lens scene and play again", { timeout: 150e3 }, async () => {
+  const phone = puppeteer.KnownDevices["Pixel 5"];
+  for (const landscape of [false, true]) {
+    const viewport = landscape
+      ? { ...phone.viewport, width: phone.viewport.height, height: phone.viewport.width, isLandscape: true }
+      : phone.viewport;
+    const { page, errors } = await openPage("?mute", null, (p) => p.emulate({ ...phone, viewport }));
+    await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+    // Portrait: the picture a band across the screen; landscape: upright.
+    const box = await page.evaluate(() => {
+      const r = canvas.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2, left: r.left, top: r.top };
+    });
+    const beside = landscape ? { x: box.left / 2, y: box.y } : { x: box.x, y: box.top / 2 };
+    assert.ok(beside.x >= 1 && beside.y >= 1, `no room beside the picture (${JSON.stringify(box)})`);
+    await page.touchscreen.tap(box.x, box.y);
+    await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
+    // A tap beside the picture is no Esc: the lens scene goes on for the
+    // 60 animation frames (about a second) until the tap on it.
+    await page.touchscreen.tap(beside.x, beside.y);
+    await page.evaluate(() => new Promise((r) => { let n = 60; const f = () => (--n > 0 ? requestAnimationFrame(f) : r()); f(); }));
+    await page.touchscreen.tap(box.x, box.y);
+    await page.waitForFunction(() => intro.state === "ended", { timeout: 60e3, polling: 100 });
+    await page.touchscreen.tap(box.x, box.y);
+    await page.waitForFunction(() => intro.runs === 2 && intro.state === "playing", { timeout: 30e3 });
+    const figures = figuresOf(await page.evaluate(() => intro.figures || ""));
+    await page.close();
+    const how = landscape ? "landscape" : "portrait";
+    assert.deepStrictEqual(errors, [], how);
+    assert.ok(Number(figures.lens_seconds) > 0.5, `${how}: the lens scene lasted ${figures.lens_seconds} s`);
+  }
+});
+
+// The figures of a run that has ended: its end screen dismissed.
+async function endedFigures(page) {
+  await page.waitForFunction(() => intro.state === "ended", { timeout: 120e3, polling: 100 });
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => intro.runs === 2, { timeout: 30e3, polling: 100 });
+  return figuresOf(await page.evaluate(() => intro.figures || ""));
+}
+
+test("the controls: full screen, sound, volume kept, pause, by keyboard and by pointer", { timeout: 150e3 }, async () => {
+  const { page, errors } = await openPage("");
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
+  const gain = () => page.evaluate(() => audio.gain.gain.value);
+  await page.waitForFunction(() => audio.gain, { timeout: 10e3 });
+
+  // The keyboard alone: Tab shows the controls and goes into them, Enter
+  // presses the one in focus (and reaches no program), Esc leaves them.
+  await page.keyboard.press("Tab");
+  await page.waitForFunction(() => intro.controls === "shown" && document.activeElement.id === "full");
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), "pause");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => intro.paused);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => !intro.paused);
+  await page.keyboard.press("Escape");
+  assert.ok(await page.evaluate(() => document.activeElement === document.body), "the focus stayed in the controls");
+  assert.strictEqual(await page.evaluate(() => intro.state), "playing", "the program took a control's key");
+
+  await page.mouse.move(200, 200);
+  await page.waitForFunction(() => intro.controls === "shown");
+  await page.click("#full");
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5e3 });
+  await page.click("#full");
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5e3 });
+
+  assert.strictEqual(await gain(), 1);
+  await page.click("#sound");
+  assert.strictEqual(await gain(), 0);
+  await page.click("#sound");
+  assert.strictEqual(await gain(), 1);
+  await page.$eval("#volume", (v) => { v.value = "0.25"; v.dispatchEvent(new Event("input")); });
+  assert.strictEqual(await gain(), 0.25);
+
+  await page.click("#pause");
+  await page.waitForFunction(() => intro.paused);
+  const held = await canvasPixels(page);
+  assert.strictEqual(await page.title(), "Vitreous (paused)");
+  // Held: ten animation frames later the lens has not moved.
+  assert.strictEqual(await canvasPixels(page, 10), held, "the picture moved while paused");
+  await page.click("#pause");
+  await page.waitForFunction(() => !intro.paused);
+  assert.notStrictEqual(await canvasPixels(page, 10), held, "the picture stood still after the pause");
+  assert.strictEqual(await page.title(), "Vitreous");
+
+  // Kept for the next visit: the sound's switch and volume.
+  // A key after a click on a control is the program's again: Esc.
+  await page.click("#sound");
+  await page.keyboard.press("Escape");
+  const figures = await endedFigures(page);
+  await page.close();
+  const again = await openPage("");
+  await again.page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  const kept = await again.page.evaluate(() => [$("sound").textContent, $("volume").value]);
+  await again.page.evaluate(() => localStorage.clear());
+  await again.page.close();
+  assert.deepStrictEqual(kept, ["sound off", "0.25"]);
+  assert.deepStrictEqual(errors.concat(again.errors), []);
+  assert.strictEqual(figures.opl_late_writes, "0");
+});
+
+test("Pause holds picture and music for 5 s in the lens scene; hidden controls cover nothing", { timeout: 150e3 }, async () => {
+  // The lens scene's Esc after 600 of its frames, whatever comes between.
+  const kLensFrames = 600;
+  const { page, errors } = await openPage(`?esc-after-frames=${kLensFrames}`);
+  await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => intro.lensScene === 1, { timeout: 120e3, polling: 50 });
+  await page.keyboard.press("Pause");
+  await page.waitForFunction(() => intro.paused);
+  assert.strictEqual(await page.title(), "Vitreous (paused)");
+  const pausedAt = Date.now();
+  const held = await canvasPixels(page);
+
+  // The controls over the held picture, then 3 s after the pointer's last
+  // movement gone without a trace.
+  await page.mouse.move(300, 300);
+  const movedAt = Date.now();
+  await page.waitForFunction(() => intro.controls === "shown");
+  const shown = await page.screenshot();
+  await page.waitForFunction(() => intro.controls === "hidden", { timeout: 10e3 });
+  await new Promise((r) => setTimeout(r, Math.max(0, movedAt + 3000 - Date.now())));
+  const hidden = await page.screenshot();
+  await page.evaluate(() => { bar.style.display = "none"; });
+  const bare = await page.screenshot();
+  await page.evaluate(() => { bar.style.display = ""; });
+  assert.ok(!shown.equals(bare), "the controls did not show");
+  assert.ok(hidden.equals(bare), "the hidden controls left something on the screen");
+
+  await new Promise((r) => setTimeout(r, Math.max(0, pausedAt + 5000 - Date.now())));
+  assert.strictEqual(await canvasPixels(page), held, "the picture moved while paused");
+  // Any key goes on, and only goes on: the program never sees this Esc.
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => !intro.paused);
+  assert.notStrictEqual(await canvasPixels(page, 10), held, "the picture stood still after the pause");
+  const figures = await endedFigures(page);
+  await page.close();
+  assert.deepStrictEqual(errors, []);
+  // The first of the scene's frames is not counted.
+  const lensFrames = Math.round(Number(figures.lens_seconds) * 70.086);
+  assert.strictEqual(lensFrames, kLensFrames - 1, "the lens scene's frames (the resuming Esc reached the program?)");
+  // No write late, none lost on the way to the output or in it.
+  assert.deepStrictEqual([figures.opl_late_writes, figures.opl_dropped_writes, figures.opl_output_dropped_writes],
+                         ["0", "0", "0"]);
+  console.log(JSON.stringify({ paused_lens_run: figures }));
+  assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
+});
+
+test("vitreous.html alone, opened from the disk, plays to the end screen", { timeout: 150e3 }, async () => {
+  // Alone in a folder of its own: a file it fetched from beside it would fail.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "intro-web-file-"));
+  try {
+    fs.copyFileSync(path.join(pageDir, "vitreous.html"), path.join(dir, "vitreous.html"));
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+    await page.goto(`file://${dir}/vitreous.html?esc-after-frames=20`);
+    await page.waitForFunction(() => intro.state === "ready", { timeout: 30e3 });
+    await page.keyboard.press("Enter");
+    const figures = await endedFigures(page);
+    const requests = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name));
+    await page.close();
+    assert.deepStrictEqual(errors, []);
+    assert.deepStrictEqual(requests.filter((url) => url.startsWith("file:")), []);
+    assert.ok(Number(figures.audio_nonsilent_samples) > 0, "no sound reached the output");
+    assert.strictEqual(figures.audio_output, "AudioWorklet");
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

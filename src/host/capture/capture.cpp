@@ -110,7 +110,7 @@ void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
   if (CaptureFileIsOpen(c.log.file))
     Check(c.log.file, OplLogWrite(c.log, c.tick, reg, value, ChipSampleAt(time)));
   if (CaptureFileIsOpen(c.wav.file) && c.wav.full)
-    SayFull(c.wav.file, "WAV", c.wav.max_samples, opl::kOplRateHz);
+    SayFull(c.wav.file, "WAV", c.wav.max_samples, WavRateHz(c.wav));
   if (CaptureFileIsOpen(c.vgm.file) && !VgmWrite(c.vgm, SampleAtTime(time, kVgmRateHz), reg, value))
     SayFull(c.vgm.file, "VGM", kVgmMaxSamples, kVgmRateHz);
   if (!CaptureFileIsOpen(c.dro.file)) return;
@@ -197,7 +197,9 @@ bool StartCapture(const CaptureOptions& options) {
             CreateNew(g_capture.vgm.file, options.vgm_path, "", at_name) &&
             CreateNew(g_capture.dro.file, options.dro_path, "", at_name);
   if (ok && CaptureFileIsOpen(g_capture.wav.file)) {
-    const char* cause = WavStart(g_capture.wav, options.wav_output);
+    const char* cause =
+        WavStart(g_capture.wav, WavSettings{options.wav_output, options.wav_muted_channels,
+                                            options.wav_first_sample, options.wav_rate_hz});
     Check(g_capture.wav.file, cause);  // said and removed when it fails
     ok = cause == nullptr;
   }
@@ -223,7 +225,7 @@ bool FinishCapture() {
   if (CaptureFileIsOpen(c.wav.file)) {
     Check(c.wav.file, WavFinish(c.wav, ChipSampleAt(CaptureNow())));
     if (CaptureFileIsOpen(c.wav.file) && c.wav.full)
-      SayFull(c.wav.file, "WAV", c.wav.max_samples, opl::kOplRateHz);
+      SayFull(c.wav.file, "WAV", c.wav.max_samples, WavRateHz(c.wav));
   }
   CloseOutput(c.wav.file);
   if (CaptureFileIsOpen(c.log.file)) Check(c.log.file, OplLogFinish(c.log));

@@ -9,6 +9,7 @@
 
 #include "host/output/temp_output.h"
 #include "host/sound/chip_output.h"
+#include "opl2/opl2.h"
 #include "pc/clock.h"
 
 namespace host {
@@ -19,6 +20,13 @@ struct CaptureOptions {
   // The WAV's samples: linear, or through the chip's DAC. The register-level
   // outputs are the same either way.
   ChipOutput wav_output = ChipOutput::kLinear;
+  // The channels the WAV leaves out (bit n: channel n + 1; the register-level
+  // outputs keep every write), the chip's sample it starts with (from the
+  // program's start; the chip renders silently up to it), and its rate (the
+  // chip's own, or through the host's resampler).
+  uint16_t wav_muted_channels = 0;
+  int64_t wav_first_sample = 0;
+  int wav_rate_hz = opl::kOplRateHz;
   // The name that leads every message ("intro: cannot write ...").
   std::string program = "capture";
   // The WAV's name in messages, when it is written where it takes that name

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/capture/capture_file.h"
-#include "opl2/opl2.h"
 
 namespace host {
 namespace {
@@ -30,7 +29,7 @@ constexpr size_t kWavFormatChunkBytes = 16;
 
 }  // namespace
 
-void MakeWavHeader(uint32_t data_bytes, uint8_t (&h)[kWavHeaderBytes]) {
+void MakeWavHeader(uint32_t data_bytes, uint8_t (&h)[kWavHeaderBytes], uint32_t rate_hz) {
   constexpr uint16_t kBlockBytes = kWavChannels * kWavBitsPerSample / 8;
   std::memset(h, 0, sizeof h);
   std::memcpy(h + kWavRiffTagField, "RIFF", 4);
@@ -39,8 +38,8 @@ void MakeWavHeader(uint32_t data_bytes, uint8_t (&h)[kWavHeaderBytes]) {
   PutU32(h + kWavFormatSizeField, kWavFormatChunkBytes);
   PutU16(h + kWavFormatField, kWavFormatPcm);
   PutU16(h + kWavChannelsField, kWavChannels);
-  PutU32(h + kWavSampleRateField, opl::kOplRateHz);
-  PutU32(h + kWavByteRateField, opl::kOplRateHz * kBlockBytes);
+  PutU32(h + kWavSampleRateField, rate_hz);
+  PutU32(h + kWavByteRateField, rate_hz * kBlockBytes);
   PutU16(h + kWavBlockAlignField, kBlockBytes);
   PutU16(h + kWavBitsPerSampleField, kWavBitsPerSample);
   std::memcpy(h + kWavDataTagField, "data", 4);

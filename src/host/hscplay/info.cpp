@@ -36,6 +36,22 @@ std::string OperatorText(uint8_t flags, uint8_t level, uint8_t attack_decay,
 
 }  // namespace
 
+std::vector<std::string> InstrumentLines(const uint8_t* module, int index) {
+  const uint8_t* r = module + index * hsc::kInstrumentBytes;
+  if (RecordIsEmpty(r)) return {};
+  const bool additive = r[hsc::kRecConnection] & kAdditiveBit;
+  return {Printf("%3d %s feedback %d fine-tune %d", index, additive ? "additive" : "FM      ",
+                 (r[hsc::kRecConnection] >> 1) & 0x07, r[hsc::kRecFineTune] >> 4),
+          "    carrier   " + OperatorText(r[hsc::kRecCarrierFlags], r[hsc::kRecCarrierLevel],
+                                          r[hsc::kRecCarrierAttackDecay],
+                                          r[hsc::kRecCarrierSustainRelease],
+                                          r[hsc::kRecCarrierWaveform]),
+          "    modulator " + OperatorText(r[hsc::kRecModulatorFlags], r[hsc::kRecModulatorLevel],
+                                          r[hsc::kRecModulatorAttackDecay],
+                                          r[hsc::kRecModulatorSustainRelease],
+                                          r[hsc::kRecModulatorWaveform])};
+}
+
 std::string InfoText(const std::string& path, const Module& module,
                      const hsc::HscSongLength& length) {
   const uint8_t* m = module.bytes.data();
@@ -66,23 +82,8 @@ std::string InfoText(const std::string& path, const Module& module,
   out += "  orders: " + Counted(length.entries_played, "entry", "entries") + " played, " +
          Counted(patterns_used, "different pattern", "different patterns") + "\n";
   out += "  instruments:\n";
-  for (int i = 0; i < hsc::kInstrumentCount; ++i) {
-    const uint8_t* r = m + i * hsc::kInstrumentBytes;
-    if (RecordIsEmpty(r)) continue;
-    const bool additive = r[hsc::kRecConnection] & kAdditiveBit;
-    out += Printf("    %3d %s feedback %d fine-tune %d\n", i, additive ? "additive" : "FM      ",
-                  (r[hsc::kRecConnection] >> 1) & 0x07, r[hsc::kRecFineTune] >> 4);
-    out += "        carrier   " +
-           OperatorText(r[hsc::kRecCarrierFlags], r[hsc::kRecCarrierLevel],
-                        r[hsc::kRecCarrierAttackDecay], r[hsc::kRecCarrierSustainRelease],
-                        r[hsc::kRecCarrierWaveform]) +
-           "\n";
-    out += "        modulator " +
-           OperatorText(r[hsc::kRecModulatorFlags], r[hsc::kRecModulatorLevel],
-                        r[hsc::kRecModulatorAttackDecay], r[hsc::kRecModulatorSustainRelease],
-                        r[hsc::kRecModulatorWaveform]) +
-           "\n";
-  }
+  for (int i = 0; i < hsc::kInstrumentCount; ++i)
+    for (const std::string& line : InstrumentLines(m, i)) out += "    " + line + "\n";
   int warnings = 0;
   for (int k = 0; k < hsc::kHscWarningKinds; ++k) {
     const hsc::HscWarning& w = length.warnings.kinds[k];

@@ -2,6 +2,8 @@
 // of the terminal's cursor modes (ESC [ C and ESC O C).
 #include "host/hscplay/keys.h"
 
+#include <cstring>
+
 namespace hscplay {
 namespace {
 
@@ -19,10 +21,61 @@ int SequenceEnd(const std::string& s) {
   return -1;
 }
 
-void TakeSequence(const std::string& seq, std::vector<Key>& keys) {
-  if (seq.size() == 3 && seq[2] == 'C') keys.push_back(Key::kNextOrder);
-  if (seq.size() == 3 && seq[2] == 'D') keys.push_back(Key::kPreviousOrder);
+Key Offset(Key first, int n) {
+  return static_cast<Key>(static_cast<int>(first) + n);
 }
+
+void TakeSequence(const std::string& seq, std::vector<Key>& keys) {
+  if (seq.size() == 3) {
+    switch (seq[2]) {
+      case 'C':
+        keys.push_back(Key::kNextOrder);
+        break;
+      case 'D':
+        keys.push_back(Key::kPreviousOrder);
+        break;
+      case 'A':
+        keys.push_back(Key::kRowUp);
+        break;
+      case 'B':
+        keys.push_back(Key::kRowDown);
+        break;
+      case 'H':
+        keys.push_back(Key::kHome);
+        break;
+      case 'F':
+        keys.push_back(Key::kEnd);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  // ESC [ n ~: Home 1 or 7, End 4 or 8, Page Up 5, Page Down 6.
+  if (seq.size() == 4 && seq[1] == '[' && seq[3] == '~') {
+    switch (seq[2]) {
+      case '1':
+      case '7':
+        keys.push_back(Key::kHome);
+        break;
+      case '4':
+      case '8':
+        keys.push_back(Key::kEnd);
+        break;
+      case '5':
+        keys.push_back(Key::kPageUp);
+        break;
+      case '6':
+        keys.push_back(Key::kPageDown);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Shift with 1 to 9 on a US keyboard.
+constexpr char kShiftedDigits[] = "!@#$%^&*(";
 
 void TakeByte(char b, std::vector<Key>& keys) {
   switch (b) {
@@ -47,7 +100,45 @@ void TakeByte(char b, std::vector<Key>& keys) {
     case kCtrlZ:
       keys.push_back(Key::kStop);
       break;
+    case '\t':
+      keys.push_back(Key::kNextView);
+      break;
+    case 'l':
+    case 'L':
+      keys.push_back(Key::kToggleLoop);
+      break;
+    case '0':
+      keys.push_back(Key::kUnmuteAll);
+      break;
+    case 'f':
+    case 'F':
+    case '\r':
+      keys.push_back(Key::kFollow);
+      break;
+    case '[':
+      keys.push_back(Key::kSeekBack);
+      break;
+    case ']':
+      keys.push_back(Key::kSeekForward);
+      break;
+    case '{':
+      keys.push_back(Key::kRowBack);
+      break;
+    case '}':
+      keys.push_back(Key::kRowForward);
+      break;
+    case '<':
+    case ',':
+      keys.push_back(Key::kChannelsLeft);
+      break;
+    case '>':
+    case '.':
+      keys.push_back(Key::kChannelsRight);
+      break;
     default:
+      if (b >= '1' && b <= '9') keys.push_back(Offset(Key::kMute1, b - '1'));
+      if (const char* at = b != '\0' ? std::strchr(kShiftedDigits, b) : nullptr)
+        keys.push_back(Offset(Key::kSolo1, static_cast<int>(at - kShiftedDigits)));
       break;
   }
 }

@@ -18,7 +18,29 @@ enum class Key {
   kNextFile,
   kQuit,
   kInterrupt,
-  kStop
+  kStop,
+  kNextView,    // Tab: meters, pattern, instruments
+  kToggleLoop,  // once / for ever
+  kUnmuteAll,   // 0
+  kFollow,      // the pattern view follows the song again
+  kRowUp,       // browsing: up and down a row, a page, to the pattern's edges
+  kRowDown,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kEnd,
+  kChannelsLeft,  // < and >: the channels shown when not all fit
+  kChannelsRight,
+  kSeekBack,  // [ and ]: a few seconds back and on
+  kSeekForward,
+  kRowBack,  // { and }: a row back and on
+  kRowForward,
+  // 1 to 9 mute and unmute a channel, Shift with them (! @ # $ % ^ & * ( on
+  // a US keyboard) solos it or clears its solo: kMute1 + n, kSolo1 + n.
+  kMute1,
+  kMute9 = kMute1 + 8,
+  kSolo1,
+  kSolo9 = kSolo1 + 8,
 };
 
 struct KeyDecoder {

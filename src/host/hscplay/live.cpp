@@ -7,20 +7,26 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/hscplay/keys.h"
 #include "host/hscplay/meter.h"
 #include "host/hscplay/module_file.h"
 #include "host/hscplay/play_length.h"
+#include "host/hscplay/seek.h"
 #include "host/hscplay/signals.h"
 #include "host/hscplay/terminal.h"
+#include "host/hscplay/tracker_view.h"
 #include "host/hscplay/view.h"
 #include "host/live/live_clock.h"
+#include "host/output/whole_new_file.h"
 #include "host/sdl/audio_out.h"
 #include "host/sound/live_sound.h"
 #include "music/music.h"
@@ -59,20 +65,125 @@ double CpuSeconds() {
 
 enum class Next { kNextFile, kPreviousFile, kQuit, kInterrupt };
 
+// A song left to play on for ever still has an end time, one never reached.
+constexpr pc::EmuTime kNoEnd_ps = INT64_MAX / 4;
+constexpr int kAllChannels = (1 << opl::kOplChannels) - 1;
+
 struct LiveState {
   bool view;        // standard output is a terminal
   int lines_drawn;  // of the view now on screen, the cursor on its last line; 0: none
   KeyDecoder keys;
   pc::EmuTime last_key_wall;
+  ViewControl control;
+  bool colour;
+  uint16_t muted;   // by --mute and the keys 1 to 9
+  uint16_t soloed;  // by --solo and Shift with them
+  bool forever;     // the song loops until a key says otherwise
+  int loops;
+  // The wall clock less the machine's: 0 until a jump to another moment of
+  // the song starts the machine afresh.
+  pc::EmuTime base;
+  host::OplWriteQueue* queue;
 };
 LiveState g_live;
+
+// How far a seek key moves the song.
+constexpr pc::EmuTime kSeekStep_ps = 5 * pc::kPsPerSecond;
+
+// The machine's writes to the sound device, on the wall clock.
+void QueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value) {
+  host::OplQueueListener(queue, time + g_live.base, reg, value);
+}
+
+bool AddListeners() {
+  return pc::AddOplListener(QueueListener, g_live.queue) &&
+         pc::AddOplListener(MeterListener, nullptr);
+}
+
+void RemoveListeners() {
+  pc::RemoveOplListener(QueueListener, g_live.queue);
+  pc::RemoveOplListener(MeterListener, nullptr);
+}
+
+// The channels the sound leaves out, to the device.
+void ApplyMutes() {
+  const int left_out = g_live.muted | (g_live.soloed != 0 ? ~g_live.soloed : 0);
+  host::AudioOutSetMutedChannels(static_cast<uint16_t>(left_out & kAllChannels));
+}
+
+pc::EmuTime SongEnd(const hsc::HscSongLength& length, const Options& options) {
+  if (g_live.forever) return kNoEnd_ps;
+  if (options.seconds > 0) return static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond);
+  return PlayLength(length, g_live.loops);
+}
 
 // One view for the whole run, drawn over itself, whichever song plays.
 void Draw(const ViewState& state) {
   const TerminalSize size = TerminalSizeNow();
-  const std::vector<std::string> lines = ViewLines(state, size.rows, size.columns);
+  const std::vector<std::string> lines =
+      ScreenText(ScreenLines(state, g_live.control, size.rows, size.columns), g_live.colour);
   WriteAll(STDOUT_FILENO, RedrawText(lines, g_live.lines_drawn));
   g_live.lines_drawn = static_cast<int>(lines.size());
+}
+
+// A key of the view or of the channels; false when it is none of those.
+bool TakeViewKey(Key key, const ViewState& state) {
+  ViewControl& c = g_live.control;
+  const int k = static_cast<int>(key);
+  if (k >= static_cast<int>(Key::kMute1) && k <= static_cast<int>(Key::kMute9)) {
+    g_live.muted ^= static_cast<uint16_t>(1u << (k - static_cast<int>(Key::kMute1)));
+    ApplyMutes();
+    return true;
+  }
+  if (k >= static_cast<int>(Key::kSolo1) && k <= static_cast<int>(Key::kSolo9)) {
+    const uint16_t channel = static_cast<uint16_t>(1u << (k - static_cast<int>(Key::kSolo1)));
+    g_live.soloed = g_live.soloed == channel ? 0 : channel;
+    ApplyMutes();
+    return true;
+  }
+  constexpr int kPage = 16;
+  switch (key) {
+    case Key::kUnmuteAll:
+      g_live.muted = 0;
+      g_live.soloed = 0;
+      ApplyMutes();
+      return true;
+    case Key::kNextView:
+      c.mode = static_cast<ViewMode>((static_cast<int>(c.mode) + 1) % kViewModes);
+      return true;
+    case Key::kFollow:
+      c.following = true;
+      return true;
+    case Key::kRowUp:
+    case Key::kRowDown:
+    case Key::kPageUp:
+    case Key::kPageDown: {
+      const int rows = key == Key::kRowUp     ? -1
+                       : key == Key::kRowDown ? 1
+                       : key == Key::kPageUp  ? -kPage
+                                              : kPage;
+      if (c.mode == ViewMode::kInstruments)
+        c.first_instrument_line = std::max(0, c.first_instrument_line + rows);
+      else
+        BrowseRows(c, state, rows);
+      return true;
+    }
+    case Key::kHome:
+    case Key::kEnd:
+      if (c.following) BrowseRows(c, state, 0);
+      BrowseToEdge(c, key == Key::kEnd);
+      return true;
+    case Key::kChannelsLeft:
+      c.first_channel = std::max(0, c.first_channel - 1);
+      return true;
+    case Key::kChannelsRight: {
+      const int shown = FitChannels(TerminalSizeNow().columns).shown;
+      c.first_channel = std::min(opl::kOplChannels - shown, c.first_channel + 1);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The cursor below the view, before anything else is written; a view drawn
@@ -83,7 +194,8 @@ void LeaveView() {
 }
 
 // The emulated clock, and the meter with it, brought to `t`.
-void AdvanceTo(pc::EmuTime t) {
+void AdvanceTo(pc::EmuTime wall) {
+  const pc::EmuTime t = wall - g_live.base;
   pc::AdvanceTo(t);
   MeterAdvanceTo(t);
 }
@@ -132,16 +244,50 @@ ViewState StateOf(const std::string& path, const Module& module, int number, int
   v.speed = p.speed;
   v.paused = p.paused;
   MeterTakePeaks(v.peaks);
+  v.pass = p.pass;
+  v.forever = g_live.forever;
+  v.muted = static_cast<uint16_t>((g_live.muted | (g_live.soloed != 0 ? ~g_live.soloed : 0)) &
+                                  kAllChannels);
+  v.soloed = g_live.soloed;
+  v.module = module.bytes.data();
+  v.module_size = module.bytes.size();
+  v.order_index = p.order_index;
+  for (int c = 0; c < opl::kOplChannels; ++c) {
+    v.instruments[c] = p.instruments[c];
+    v.keyed[c] = p.keyed[c];
+  }
   return v;
 }
 
+// To song time `target` exactly: the machine started afresh and the song
+// played silently up to there, the device's chip handed the chip of that
+// moment, and the song playing on from it now (still paused if it was).
+void SeekTo(const Module& module, const hsc::HscSongLength& length, const Options& options,
+            pc::EmuTime target) {
+  const pc::EmuTime end = SongEnd(length, options);
+  if (target < 0) target = 0;
+  if (target >= end) target = end - 1;
+  const bool paused = music::MusicPaused();
+  RemoveListeners();
+  auto chip = std::make_unique<opl::Opl2>();
+  PlaySilentlyTo(module, length, end, target, *chip);
+  const pc::EmuTime wall = host::LiveWallNow();
+  g_live.base = wall - pc::Now();
+  host::AudioOutHandOver(*chip, wall);
+  MeterReset(pc::Now());
+  if (!AddListeners())
+    std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
+  if (paused) music::MusicSetPaused(true);
+}
+
 // Plays one song to its end or until a key or signal says otherwise.
-Next PlaySong(const std::string& path, const Module& module, int number, int count) {
+Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongLength& length,
+              const Options& options, int number, int count) {
   std::vector<Key> keys;
   pc::EmuTime next_redraw = 0;
   for (;;) {
     pc::EmuTime now = host::LiveWallNow();
-    if (now - pc::Now() > kHeldUp_ps)
+    if (now - g_live.base - pc::Now() > kHeldUp_ps)
       HoldSongUntil(now);
     else
       AdvanceTo(now);
@@ -163,7 +309,11 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
       FlushKeys(g_live.keys, keys);
     }
     bool stop = false;
+    pc::EmuTime seek_ps = 0;
+    int seek_rows = 0;
+    if (!keys.empty()) next_redraw = now;
     for (Key key : keys) {
+      if (g_live.view && TakeViewKey(key, StateOf(path, module, number, count))) continue;
       switch (key) {
         case Key::kPause:
           music::MusicSetPaused(!music::MusicPaused());
@@ -185,7 +335,32 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
         case Key::kStop:
           stop = true;
           break;
+        // Several at once make one jump, of them all.
+        case Key::kSeekBack:
+          seek_ps -= kSeekStep_ps;
+          break;
+        case Key::kSeekForward:
+          seek_ps += kSeekStep_ps;
+          break;
+        case Key::kRowBack:
+          --seek_rows;
+          break;
+        case Key::kRowForward:
+          ++seek_rows;
+          break;
+        case Key::kToggleLoop:
+          g_live.forever = !g_live.forever;
+          music::MusicSetEnd(SongEnd(length, options));
+          break;
+        default:
+          break;
       }
+    }
+    if (seek_ps != 0 || seek_rows != 0) {
+      const pc::EmuTime at = music::MusicSongNow().elapsed_ps;
+      SeekTo(module, length, options,
+             (seek_rows != 0 ? RowTime(module, at, seek_rows) : at) + seek_ps);
+      now = host::LiveWallNow();
     }
     if ((TakeStopRequest() || stop) && StopAllowed()) {
       StopUntilContinued();
@@ -201,10 +376,21 @@ Next PlaySong(const std::string& path, const Module& module, int number, int cou
   }
 }
 
-void WriteFigures(const char* path, double started_s, double clock_start_s, double cpu_s,
+void SayStatsNotWritten(const std::string& path, int error) {
+  std::fprintf(stderr, "hscplay: %s: %s\n", kStatsEnvironment,
+               host::WholeNewFileFailure(path, error).c_str());
+}
+
+// The figures never go over anything of the user's; they are a side output
+// and the run goes on without them.
+void WriteFigures(const std::string& path, double started_s, double clock_start_s, double cpu_s,
                   double wall_s) {
-  FILE* f = std::fopen(path, "w");
-  if (f == nullptr) return;
+  host::WholeNewFile out;
+  if (const int error = host::WholeNewFileOpen(out, path)) {
+    SayStatsNotWritten(path, error);
+    return;
+  }
+  std::FILE* f = out.file;
   const pc::EmuTime key_on = MeterFirstKeyOn();
   if (key_on >= 0)
     std::fprintf(
@@ -214,7 +400,7 @@ void WriteFigures(const char* path, double started_s, double clock_start_s, doub
   const host::AudioOutFigures audio = host::AudioOutGetFigures();
   std::fprintf(f, "audio_rate_hz %d\naudio_underruns %lld\nopl_late_writes %lld\n", audio.rate_hz,
                static_cast<long long>(audio.underruns), static_cast<long long>(audio.late_writes));
-  std::fclose(f);
+  if (const int error = host::WholeNewFileCommit(out)) SayStatsNotWritten(path, error);
 }
 
 }  // namespace
@@ -225,9 +411,19 @@ int PlayAloud(const Options& options, double started_s) {
   pc::ResetMachine();
   music::MusicInit();
   host::AudioOutSetProgramName("hscplay");
+  // A figures' file whose name is taken is said at the start.
+  const char* stats_env = std::getenv(kStatsEnvironment);
+  std::string stats = stats_env ? stats_env : "";
+  if (!stats.empty()) {
+    if (const int error = host::WholeNewFileTaken(stats)) {
+      SayStatsNotWritten(stats, error);
+      stats.clear();
+    }
+  }
   host::AudioOutOpen(queue.get(), options.output);
-  if (!pc::AddOplListener(host::OplQueueListener, queue.get()) ||
-      !pc::AddOplListener(MeterListener, nullptr)) {
+  g_live = LiveState{};
+  g_live.queue = queue.get();
+  if (!AddListeners()) {
     std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
     host::AudioOutClose();
     return 1;
@@ -241,8 +437,13 @@ int PlayAloud(const Options& options, double started_s) {
     host::AudioOutClose();
     return 1;
   }
-  g_live = LiveState{};
   g_live.view = ::isatty(STDOUT_FILENO);
+  g_live.colour = ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR"));
+  g_live.forever = options.loops_forever;
+  g_live.loops = options.loops;
+  // --mute and --solo as the keys would set them.
+  g_live.muted = options.muted_channels;
+  ApplyMutes();
   InstallLiveSignals();
   TerminalEnter();
   MeterReset(0);
@@ -271,15 +472,13 @@ int PlayAloud(const Options& options, double started_s) {
     }
     auto length = std::make_unique<hsc::HscSongLength>();
     hsc::HscFindLength(module.bytes.data(), module.bytes.size(), SearchCapTicks(), *length);
-    const pc::EmuTime end_ps = options.seconds > 0
-                                   ? static_cast<pc::EmuTime>(options.seconds * pc::kPsPerSecond)
-                                   : PlayLength(*length, options.loops);
-    music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(), end_ps);
+    music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(),
+                         SongEnd(*length, options));
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);
     }
-    const Next next = PlaySong(path, module, i + 1, count);
+    const Next next = PlaySong(path, module, *length, options, i + 1, count);
     if (g_live.view) Draw(StateOf(path, module, i + 1, count));
     music::MusicStop();
     if (next == Next::kInterrupt) interrupted = true;
@@ -292,15 +491,14 @@ int PlayAloud(const Options& options, double started_s) {
     }
   }
   const pc::EmuTime drain_until = host::LiveWallNow() + kDrain_ps;
-  pc::AdvanceTo(drain_until);
+  pc::AdvanceTo(drain_until - g_live.base);
   host::LiveSleepUntil(drain_until);
   const double cpu_s = CpuSeconds() - cpu_start_s;
   const double wall_s = host::MonotonicSeconds() - clock_start_s;
   host::AudioOutClose();
   if (g_live.view) LeaveView();
   TerminalRestore();
-  if (const char* stats = std::getenv(kStatsEnvironment))
-    WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);
+  if (!stats.empty()) WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);
   if (StopSignal() != 0) return 128 + StopSignal();
   if (interrupted) return 128 + SIGINT;
   return status;

@@ -1,6 +1,8 @@
 // hscplay: plays HSC-Tracker modules (.hsc, and packed .hsp) aloud with a
 // view of where the song is, or renders them to WAV, opl-log, VGM and DRO
 // files, with the intro's own replay and synthesizer. See hscplay.1.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -60,10 +62,14 @@ int EachModule(const hscplay::Options& options) {
       std::fputs(hscplay::InfoText(path, module, *length).c_str(), stdout);
       continue;
     }
-    const pc::EmuTime end_ps = options.seconds > 0 ? hscplay::RenderLength(options.seconds)
-                                                   : hscplay::PlayLength(*length, options.loops);
+    hscplay::RenderWindow window;
+    if (!hscplay::RenderWindowOf(options, module, *length, window, why)) {
+      std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
+      status = kExitRefused;
+      continue;
+    }
     const hscplay::RenderResult result =
-        hscplay::RenderModule(options, path, module, *length, end_ps);
+        hscplay::RenderModule(options, path, module, *length, window);
     // A failed write stops the run: the next module would meet the same disk.
     if (result == hscplay::RenderResult::kFailed) return kExitRefused;
     if (result == hscplay::RenderResult::kStopped) break;
@@ -84,6 +90,28 @@ int main(int argc, char** argv) {
     std::fputs(hscplay::UsageText(), stdout);
     return WithStandardOutputWritten(0);
   }
+  if (options.version) {
+    std::fputs("hscplay " PACKAGE_VERSION "\n", stdout);
+    return WithStandardOutputWritten(0);
+  }
+  const std::pair<const char*, const std::string*> streamed[] = {{"--wav", &options.wav},
+                                                                 {"--opl-log", &options.opl_log},
+                                                                 {"--vgm", &options.vgm},
+                                                                 {"--dro", &options.dro}};
+  int to_standard_output = 0;
+  for (const auto& [name, value] : streamed) {
+    if (*value != "-") continue;
+    if (++to_standard_output > 1)
+      return UsageError("only one output can go to standard output (-)");
+    if (options.files.size() > 1)
+      return UsageError(std::string(name) + " - takes one module, not several");
+    if (::isatty(STDOUT_FILENO)) {
+      std::fprintf(stderr,
+                   "hscplay: standard output is a terminal; %s - writes to a pipe or a file\n",
+                   name);
+      return kExitUsage;
+    }
+  }
   if (options.files.size() > 1) {
     const std::pair<const char*, const std::string*> outputs[] = {{"--wav", &options.wav},
                                                                   {"--opl-log", &options.opl_log},
@@ -97,7 +125,11 @@ int main(int argc, char** argv) {
   hscplay::InstallStopSignals();
   if (hscplay::Renders(options)) {
     // Every output checked before the first module is rendered.
-    switch (hscplay::CheckOutputs(options)) {
+    // Standard output is no file of the run to check.
+    hscplay::Options checked = options;
+    for (std::string* value : {&checked.wav, &checked.opl_log, &checked.vgm, &checked.dro})
+      if (*value == "-") value->clear();
+    switch (hscplay::CheckOutputs(checked)) {
       case hscplay::OutputsCheck::kFine:
         break;
       case hscplay::OutputsCheck::kClash:
@@ -106,7 +138,7 @@ int main(int argc, char** argv) {
         return kExitRefused;
     }
     std::vector<std::string> made;
-    if (!hscplay::MakeOutputDirectories(options, made)) return kExitRefused;
+    if (!hscplay::MakeOutputDirectories(checked, made)) return kExitRefused;
     const int status = EachModule(options);
     hscplay::RemoveEmptyDirectories(made);
     return status;

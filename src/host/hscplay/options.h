@@ -11,19 +11,44 @@ namespace hscplay {
 inline constexpr double kMaxSeconds = 3600.0;
 inline constexpr int kMaxLoops = 100;
 
+// Where --start puts the song: a time, or the first time an order entry's
+// row plays.
+struct StartPoint {
+  bool given = false;
+  double seconds = 0;  // when order < 0
+  int order = -1;      // order list index
+  int row = 0;
+};
+
 struct Options {
   std::vector<std::string> files;
   double seconds = -1;  // < 0: the song's own length
   int loops = 1;
+  bool loops_forever = false;  // --loops inf
   bool info = false;
   bool force = false;
   bool help = false;
+  bool version = false;  // --version: the package's version, and nothing else
   // --dac on: the WAV and the live sound through the chip's DAC.
   host::ChipOutput output = host::ChipOutput::kLinear;
   // Output paths as given; empty: not recorded. A path ending in '/' (or an
   // existing directory) takes one file per module, named after it.
+  // "-": standard output.
   std::string wav, opl_log, vgm, dro;
+  // The channels left out of the sound (bit n: channel n + 1), from --mute
+  // and --solo; the register-level outputs keep the song's own writes.
+  uint16_t muted_channels = 0;
+  // A directory for one WAV per channel, each that channel alone.
+  std::string stems;
+  StartPoint start;
+  int rate_hz = 49'716;  // the WAV's: the chip's own, or 44,100 or 48,000
 };
+
+// "1,3,5-7" as channel bits (bit n: channel n + 1); false for anything but
+// channel numbers 1 to 9 and ranges of them.
+bool ParseChannelList(const std::string& text, uint16_t& channels);
+// "75.5" (seconds) or "3:16" (order entry 3, row 16, as --info counts them).
+bool ParseStart(const std::string& text, StartPoint& start);
 
 // True when any output option was given (then no sound device is needed).
 bool Renders(const Options& options);

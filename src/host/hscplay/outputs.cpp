@@ -115,8 +115,8 @@ OutputsCheck CheckOutputs(const Options& o) {
 }
 
 bool MakeOutputDirectories(const Options& o, std::vector<std::string>& made) {
-  for (const OutputKind& kind : kOutputKinds) {
-    const std::string& value = o.*kind.value;
+  for (const std::string* each : {&o.wav, &o.opl_log, &o.vgm, &o.dro, &o.stems}) {
+    const std::string& value = *each;
     if (value.empty() || value.back() != '/') continue;
     // Each level in turn, from the outermost: "a/b/" makes "a", then "a/b".
     for (size_t end = value.find('/', 1); end != std::string::npos;

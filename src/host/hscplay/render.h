@@ -1,7 +1,8 @@
-// Rendering a module to files (WAV, opl-log, VGM, DRO) on the emulated clock,
-// as fast as the host can.
+// Rendering a module to files (WAV, opl-log, VGM, DRO, one WAV per channel)
+// on the emulated clock, as fast as the host can.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/hscplay/module_file.h"
@@ -22,9 +23,27 @@ enum class RenderResult {
 // the chip, so that a rendering holds exactly that many.
 pc::EmuTime RenderLength(double seconds);
 
-// Plays `module` for end_ps of emulated time into the outputs the options
-// name for `path`.
+// What of the song a rendering holds: the song plays to song_end_ps (its
+// fade before it); the sound starts at the chip's sample first_sample (the
+// chip renders silently up to it) and everything ends at capture_end_ps.
+struct RenderWindow {
+  pc::EmuTime song_end_ps;
+  int64_t first_sample;
+  pc::EmuTime capture_end_ps;
+};
+
+// The song time at which the tick plays `order`'s `row` for the first time;
+// false when the song never plays it (within the length search's cap).
+bool RowStartTime(const Module& module, int order, int row, pc::EmuTime& time);
+
+// The window the options give; false with the reason (a start past the end,
+// a row never played).
+bool RenderWindowOf(const Options& options, const Module& module, const hsc::HscSongLength& length,
+                    RenderWindow& window, std::string& why);
+
+// Plays `module` through `window` into the outputs the options name for
+// `path`, then into one WAV per channel when --stems is given.
 RenderResult RenderModule(const Options& options, const std::string& path, const Module& module,
-                          const hsc::HscSongLength& length, pc::EmuTime end_ps);
+                          const hsc::HscSongLength& length, const RenderWindow& window);
 
 }  // namespace hscplay

@@ -120,6 +120,8 @@ std::string TimeLine(const ViewState& s, size_t width) {
       {"row " + row, 1},
       {"speed " + std::to_string(s.speed), 0},
   };
+  if (s.pass > 1) fields.push_back({"pass " + std::to_string(s.pass), 5});
+  if (s.forever) fields.push_back({"[loop]", 6});
   if (s.paused) fields.push_back({"[paused]", 8});
   return FittedFields(fields, width);
 }
@@ -129,11 +131,14 @@ std::string KeysLine(size_t width) {
                       width);
 }
 
-std::string MeterLine(int channel, float peak, int bar_cells) {
-  const int cells = MeterBarCells(peak, bar_cells);
+std::string MeterLine(const ViewState& s, int channel, int bar_cells) {
+  const int cells = MeterBarCells(s.peaks[channel], bar_cells);
   std::string bar(static_cast<size_t>(cells), '#');
   bar.append(static_cast<size_t>(bar_cells - cells), '.');
-  return "  " + std::to_string(channel + 1) + " " + bar;
+  const std::string mark = (s.soloed >> channel) & 1  ? " solo"
+                           : (s.muted >> channel) & 1 ? " muted"
+                                                      : "";
+  return "  " + std::to_string(channel + 1) + " " + bar + mark;
 }
 
 }  // namespace
@@ -166,9 +171,17 @@ std::vector<std::string> ViewLines(const ViewState& s, int rows, int columns) {
   lines.push_back(TimeLine(s, width));
   if (meters)
     for (int c = 0; c < opl::kOplChannels; ++c)
-      lines.push_back(MeterLine(c, s.peaks[c], bar_cells));
+      lines.push_back(Cut(MeterLine(s, c, bar_cells), width));
   if (rows >= 3) lines.push_back(KeysLine(width));
   return lines;
+}
+
+std::string FileLineText(const ViewState& s, size_t width) {
+  return FileLine(s, width);
+}
+
+std::string TimeLineText(const ViewState& s, size_t width) {
+  return TimeLine(s, width);
 }
 
 std::string PlainStartLine(const ViewState& s) {

@@ -3,6 +3,8 @@
 // written when standard output is not a terminal.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,20 @@ struct ViewState {
   int speed = 0;
   bool paused = false;
   float peaks[opl::kOplChannels] = {};
+  // The pass through the order list (shown from the second on), and whether
+  // the song plays on for ever.
+  int pass = 1;
+  bool forever = false;
+  // Channels left out of the sound (bit n: channel n + 1), and those soloed.
+  uint16_t muted = 0;
+  uint16_t soloed = 0;
+  // For the pattern and instrument views: the module, the order index
+  // heard, and each channel's instrument and key.
+  const uint8_t* module = nullptr;
+  size_t module_size = 0;
+  int order_index = 0;
+  uint8_t instruments[opl::kOplChannels] = {};
+  bool keyed[opl::kOplChannels] = {};
 };
 
 // "m:ss.s" (and "h:mm:ss.s" from an hour on).
@@ -46,6 +62,10 @@ std::string Counted(int count, const char* one, const char* many);
 // shortened at its front, and what a terminal would take as control
 // (control characters, bytes that are no UTF-8) shows as "?".
 std::vector<std::string> ViewLines(const ViewState& state, int rows = 24, int columns = 80);
+
+// The view's lines of the file and of the time, `width` columns at most.
+std::string FileLineText(const ViewState& state, size_t width);
+std::string TimeLineText(const ViewState& state, size_t width);
 
 // The one line a song gets when standard output is not a terminal.
 std::string PlainStartLine(const ViewState& state);

@@ -35,12 +35,19 @@ KeyAction DecideKey(KeyPolicyState& state, const HostKey& key) {
   if (key.ctrl && key.hid_usage == kHidF5) return Hold(state, key, KeyAction::kScreenshot);
   if (key.alt && key.hid_usage == kHidF5) return Hold(state, key, KeyAction::kVideoCapture);
   if (key.ctrl && (key.hid_usage == kHidC || key.hid_usage == kHidPause)) return KeyAction::kBreak;
+  // While the show holds, the combinations above still work; a modifier
+  // alone waits for its key, as at the end screen.
+  if (state.paused) {
+    if (key.repeat || IsModifier(key.hid_usage)) return KeyAction::kNothing;
+    return Hold(state, key, KeyAction::kResume);
+  }
   if (state.show_ended) {
     // A modifier on its own would end the program before the key it is
     // held for arrives: Alt of Alt+Enter, Ctrl of Ctrl+C.
     if (key.repeat || IsModifier(key.hid_usage)) return KeyAction::kNothing;
     return KeyAction::kDismiss;
   }
+  if (key.hid_usage == kHidPause) return Hold(state, key, KeyAction::kPause);
   return KeyAction::kPassToPc;  // a repeat is the keyboard's typematic make code
 }
 

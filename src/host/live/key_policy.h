@@ -1,6 +1,6 @@
 // What a key on a live screen does: the screen's own combinations (Alt+Enter,
-// Ctrl+F5, Ctrl+C and Ctrl+Break), dismissing the end screen, or passing the
-// key on to the emulated keyboard. A pure decision, the same for every
+// Ctrl+F5, Ctrl+C and Ctrl+Break), the pause, dismissing the end screen, or
+// passing the key on to the emulated keyboard. A pure decision, the same for every
 // screen; the screen layer turns its own events into HostKeys and carries out
 // the action.
 #pragma once
@@ -35,11 +35,14 @@ enum class KeyAction {
   kVideoCapture,      // Alt+F5: a video of what is shown starts or stops
   kBreak,             // Ctrl+C, Ctrl+Break; closing the window during the show
   kDismiss,           // a key but a modifier alone, or closing the window, at the end screen
+  kPause,             // Pause during the show: the whole emulated PC holds
+  kResume,            // a key but a modifier alone while it holds; the PC never sees it
   kNothing,
 };
 
 struct KeyPolicyState {
   bool show_ended = false;  // the program has ended; the end screen is shown
+  bool paused = false;      // the show is held (kPause) until a key goes on
   // Keys taken by a combination: their release is not passed on either.
   std::bitset<kHidUsageCount> held_by_host;
 };

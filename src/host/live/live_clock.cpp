@@ -16,6 +16,8 @@ namespace {
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kPsPerNs = 1'000;
 constexpr long kAwaitPollNs = 1'000'000;
+// A paused emulation looks this often whether to go on (or break).
+constexpr long kPausePollNs = 10'000'000;
 
 int64_t MonotonicNs() {
   timespec now;
@@ -31,6 +33,9 @@ struct LiveClockState {
   std::atomic<bool> started{false};  // read by the audio thread
   LiveClockStats stats;
   LiveWaiter waiter = nullptr;
+  // Set by the screen's thread; read by the emulation and the audio thread.
+  std::atomic<bool> paused{false};
+  std::atomic<int64_t> paused_at_ns{0};
 };
 LiveClockState g_live_clock;
 
@@ -39,6 +44,8 @@ LiveClockState g_live_clock;
 void LiveClockStart() {
   g_live_clock.stats = LiveClockStats{};
   g_live_clock.epoch_ns.store(MonotonicNs());
+  // Paused before the start, the show holds from its first moment on.
+  g_live_clock.paused_at_ns.store(g_live_clock.epoch_ns.load());
   g_live_clock.started.store(true);
 }
 
@@ -70,12 +77,52 @@ void LiveClockResync(pc::EmuTime wall) {
   g_live_clock.epoch_ns.store(MonotonicNs() - wall / kPsPerNs);
 }
 
+void LiveClockPause() {
+  if (g_live_clock.paused.load()) return;
+  g_live_clock.paused_at_ns.store(MonotonicNs());
+  g_live_clock.paused.store(true);
+}
+
+void LiveClockGoOn() {
+  if (!g_live_clock.paused.load()) return;
+  g_live_clock.epoch_ns.fetch_add(MonotonicNs() - g_live_clock.paused_at_ns.load());
+  g_live_clock.paused.store(false);
+}
+
+bool LiveClockPaused() {
+  return g_live_clock.paused.load();
+}
+
+namespace {
+
+// The emulation waits out a pause: a host with a waiter of its own (a page)
+// holds in it; otherwise the thread sleeps, looking now and then.
+void HoldWhilePaused(pc::EmuTime emulated_now) {
+  while (g_live_clock.paused.load()) {
+    if (g_live_clock.waiter) {
+      g_live_clock.waiter(emulated_now);
+      continue;
+    }
+    const timespec pause = {0, kPausePollNs};
+    nanosleep(&pause, nullptr);
+    pc::CheckBreak();
+  }
+}
+
+}  // namespace
+
 void LiveClockHold(pc::EmuTime emulated_now) {
   LiveClockStats& s = g_live_clock.stats;
   const pc::EmuTime wall = LiveWallNow();
   if (wall < emulated_now) {
     s.largest_lead_ps = std::max(s.largest_lead_ps, emulated_now - wall);
     LiveSleepUntil(emulated_now);
+  }
+  // Held where the emulation stands: the wall clock resumes from the moment
+  // of the pause, so the rest of the wait for this retrace comes after it.
+  if (g_live_clock.paused.load()) {
+    HoldWhilePaused(emulated_now);
+    if (LiveWallNow() < emulated_now) LiveSleepUntil(emulated_now);
   }
   // Behind: the host was slow, or the sleep overshot.
   const pc::EmuTime after = LiveWallNow();

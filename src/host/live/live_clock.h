@@ -34,8 +34,16 @@ void SetLiveWaiter(LiveWaiter waiter);
 // held up (a hidden browser tab) the run goes on from where it stood instead
 // of catching up.
 void LiveClockResync(pc::EmuTime wall);
-// The pacer (pc::SetPacer): blocks until the wall clock reaches emulated_now.
+// The pacer (pc::SetPacer): blocks until the wall clock reaches emulated_now,
+// and while the clock is paused.
 void LiveClockHold(pc::EmuTime emulated_now);
+// The pause, as an emulator's (any thread): the emulation holds at its next
+// retrace, and the live sound plays silence; going on moves the wall
+// clock's zero by as long as it was held, so picture and music go on
+// exactly where they stood. A break ends the pause's wait (pc::CheckBreak).
+void LiveClockPause();
+void LiveClockGoOn();
+bool LiveClockPaused();
 // How long a live run waits for its sound device to start before it goes on
 // silent. An idle sound server takes up to 2 s.
 inline constexpr double kSoundStartLimitSeconds = 3.0;

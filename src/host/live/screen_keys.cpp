@@ -3,6 +3,7 @@
 #include "host/live/screen_keys.h"
 
 #include "host/live/key_map.h"
+#include "host/live/live_clock.h"
 
 namespace host {
 namespace {
@@ -28,6 +29,12 @@ KeyAction Carry(ScreenKeys& keys, KeyAction action, int hid_usage, bool released
     case KeyAction::kDismiss:
       keys.dismissed.store(true);
       return KeyAction::kNothing;
+    case KeyAction::kPause:
+      LiveClockPause();
+      return KeyAction::kNothing;
+    case KeyAction::kResume:
+      LiveClockGoOn();
+      return KeyAction::kNothing;
     default:
       return action;
   }
@@ -37,6 +44,7 @@ KeyAction Carry(ScreenKeys& keys, KeyAction action, int hid_usage, bool released
 
 KeyAction ScreenKey(ScreenKeys& keys, const HostKey& key) {
   keys.policy.show_ended = keys.show_ended.load();
+  keys.policy.paused = LiveClockPaused();
   return Carry(keys, DecideKey(keys.policy, key), key.hid_usage, key.released);
 }
 
@@ -57,6 +65,18 @@ void ScreenReleaseKeys(ScreenKeys& keys) {
 
 void ScreenDismiss(ScreenKeys& keys) {
   keys.dismissed.store(true);
+}
+
+void ScreenTapKey(ScreenKeys& keys, int hid_usage) {
+  SendToPc(keys, hid_usage, false);
+  SendToPc(keys, hid_usage, true);
+}
+
+void ScreenTogglePause(ScreenKeys& keys) {
+  if (LiveClockPaused())
+    LiveClockGoOn();
+  else if (!keys.show_ended.load())
+    LiveClockPause();
 }
 
 bool ScreenTakeScanByte(ScreenKeys& keys, uint8_t* byte) {

@@ -25,7 +25,8 @@ struct ScreenKeys {
 };
 
 // A key event. Returns what is left for the screen to do: kToggleFullscreen,
-// kScreenshot, kVideoCapture or kBreak; kNothing when nothing is.
+// kScreenshot, kVideoCapture or kBreak; kNothing when nothing is. The pause
+// and going on are the live clock's (LiveClockPause, LiveClockGoOn).
 KeyAction ScreenKey(ScreenKeys& keys, const HostKey& key);
 // Closing the screen: kBreak during the show (for the screen to carry out),
 // at the end screen a dismissal (done, kNothing).
@@ -37,6 +38,11 @@ void ScreenKeepKey(ScreenKeys& keys, int hid_usage);
 void ScreenReleaseKeys(ScreenKeys& keys);
 // A click at the end screen.
 void ScreenDismiss(ScreenKeys& keys);
+// A key pressed and released for the PC (a tap standing in for a key).
+void ScreenTapKey(ScreenKeys& keys, int hid_usage);
+// A pause button: the show holds, or goes on when it is held. Nothing at
+// the end screen.
+void ScreenTogglePause(ScreenKeys& keys);
 
 // The emulation's thread, at each retrace: the next byte the keyboard
 // sends, false when no key has moved. One byte a retrace keeps a quick tap

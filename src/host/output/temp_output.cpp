@@ -185,6 +185,9 @@ bool RemoveStaleDirectory(int dir_fd, const std::string& name, TempEntryCheck en
   return ours && ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
+// How many other names a commit tries when the one asked for was taken.
+constexpr int kAnotherNameTries = 10;
+
 // Gives the complete output its name, never over anything standing there.
 int MoveToFreeName(const std::string& from, const std::string& to, bool directory) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -312,6 +315,12 @@ int TempOutputCommit(TempOutput& out) {
     error = out.at_name == AtItsName::kNothing
                 ? MoveToFreeName(out.temp_path, out.path, out.directory)
                 : MoveOver(out.temp_path, out.path, out.at_name);
+  for (int tries = 0; error == EEXIST && out.another_name && tries < kAnotherNameTries; ++tries) {
+    std::string name = out.another_name();
+    if (name.empty()) break;
+    out.path = std::move(name);
+    error = MoveToFreeName(out.temp_path, out.path, out.directory);
+  }
   if (error != 0) {
     if (out.directory) return error;  // the caller empties it, then discards it
     TempOutputDiscard(out);

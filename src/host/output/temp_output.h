@@ -41,6 +41,9 @@ struct TempOutput {
   int lock_fd = -1;       // a directory's, held for its lock
   AtItsName at_name = AtItsName::kNothing;
   bool directory = false;
+  // When the name asked for was taken meanwhile, another one to try (the
+  // next free numbered name); "" or nullptr: none. The commit tries a few.
+  std::string (*another_name)() = nullptr;
 };
 
 // Creates the temporary file of `path`: 0, or the errno (EEXIST: something
@@ -51,9 +54,10 @@ int TempOutputCreate(TempOutput& out, const std::string& path, AtItsName at_name
 int TempOutputCreateDirectory(TempOutput& out, const std::string& path, AtItsName at_name);
 
 // Closes the file and gives it its name, never over anything that appeared
-// there meanwhile: 0, or the errno (EEXIST: a file of that name appeared),
-// with the temporary file taken away (a directory is left to the caller,
-// to empty and discard).
+// there meanwhile (or the first free one `another_name` offers, left in
+// `path`): 0, or the errno (EEXIST: a file of that name appeared), with the
+// temporary file taken away (a directory is left to the caller, to empty
+// and discard).
 int TempOutputCommit(TempOutput& out);
 
 // Closes and takes the temporary file away (a directory: once it is empty).

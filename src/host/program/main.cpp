@@ -26,9 +26,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro: %s\n%s", error.c_str(), host::kUsage);
     return host::kUsageExitCode;
   }
-  if (options->help) {
+  if (options->help || options->version) {
     // Asked for, it is the answer: on standard output, like any program's.
-    std::fputs(host::kUsage, stdout);
+    if (options->help)
+      std::fputs(host::kUsage, stdout);
+    else
+      std::fputs("intro " PACKAGE_VERSION "\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fputs("intro: cannot write to standard output\n", stderr);
       return host::kHostFailureExitCode;

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "host/live/live_clock.h"
 #include "host/live/presenter.h"
+#include "host/output/whole_new_file.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
 #include "host/run/end_notes.h"
@@ -42,7 +44,8 @@ struct LiveSessionState {
   int64_t lens_retraces = 0;
   double clock_started_s = -1;  // MonotonicSeconds when the emulated clock started
   bool sound_open = false;
-  double sound_wait_s = 0;  // how long the clock waited for the sound device
+  double sound_wait_s = 0;     // how long the clock waited for the sound device
+  bool stats_refused = false;  // the figures' file was taken at the start
 };
 LiveSessionState g_session;
 
@@ -73,9 +76,35 @@ void OfferAndRecord(const pc::FrameView& frame) {
   RecorderAddFrame(frame);
 }
 
-void WriteFigures(const char* path) {
-  std::FILE* f = std::fopen(path, "w");
-  if (!f) return;
+// The figures' file, or empty when none is asked for.
+std::string StatsPath() {
+  const char* path = std::getenv(kStatsEnvironment);
+  return path ? path : "";
+}
+
+void SayStatsNotWritten(const std::string& path, int error) {
+  std::fprintf(stderr, "intro: %s: %s\n", kStatsEnvironment,
+               WholeNewFileFailure(path, error).c_str());
+}
+
+// Never over anything of the user's: a name that is taken is said at the
+// start, and the run goes on; the figures are a side output.
+void CheckStatsPath() {
+  const std::string path = StatsPath();
+  if (path.empty()) return;
+  if (const int error = WholeNewFileTaken(path)) {
+    SayStatsNotWritten(path, error);
+    g_session.stats_refused = true;
+  }
+}
+
+void WriteFigures(const std::string& path) {
+  WholeNewFile out;
+  if (const int error = WholeNewFileOpen(out, path)) {
+    SayStatsNotWritten(path, error);
+    return;
+  }
+  std::FILE* f = out.file;
   const LiveClockStats clock = LiveClockFigures();
   const double span_s = clock.last_retrace_wall_s - clock.first_retrace_wall_s;
   const double frame_s = static_cast<double>(pc::RetraceStart(1) - pc::RetraceStart(0)) /
@@ -97,7 +126,7 @@ void WriteFigures(const char* path) {
                    : -1.0);
   std::fprintf(f, "sound_start_wait_ms\t%.1f\n", g_session.sound_wait_s * 1e3);
   g_session.screen->write_figures(f, g_session.started_s);
-  std::fclose(f);
+  if (const int error = WholeNewFileCommit(out)) SayStatsNotWritten(path, error);
 }
 
 // The music silenced first, then the screen closed; runs once, at any end.
@@ -105,7 +134,8 @@ void ShutDown() {
   if (g_session.shut_down) return;
   g_session.shut_down = true;
   g_session.screen->close();
-  if (const char* path = std::getenv(kStatsEnvironment)) WriteFigures(path);
+  const std::string stats = StatsPath();
+  if (!stats.empty() && !g_session.stats_refused) WriteFigures(stats);
 }
 
 [[noreturn]] void HostFailure() {
@@ -142,6 +172,7 @@ void StartSound() {
 void RunLiveSession(const Options& options, const LiveScreen& screen, double started_s) {
   g_session.screen = &screen;
   g_session.started_s = started_s;
+  CheckStatsPath();
   pc::DetachHost();
   pc::SetPace(pc::Pace::kLive);
   pc::ResetMachine();

@@ -34,7 +34,8 @@ const char kUsage[] =
     "  --dro FILE          the music as a DOSBox Raw OPL capture\n"
     "  --video FILE        the run as a video: FILE.avi lossless, FILE.mp4 H.264\n"
     "  --video-scale AxB   .avi: 320·A by 200·B pixels (default 2x2)\n"
-    "  --video-size WxH    .mp4: the frame size (default 1600x1200)\n";
+    "  --video-size WxH    .mp4: the frame size (default 1600x1200)\n"
+    "  --version           the version of the package\n";
 
 namespace {
 
@@ -145,6 +146,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     } else if (arg == "--help" || arg == "-h") {
       if (!flag("--help")) return std::nullopt;
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--pace") {
       const char* v = value("machine or frame");
       if (!v) return std::nullopt;

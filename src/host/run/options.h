@@ -33,6 +33,7 @@ struct Options {
   std::optional<VideoScale> video_scale;     // --video-scale, .avi only
   std::optional<VideoFrameSize> video_size;  // --video-size, .mp4 only
   bool help = false;
+  bool version = false;  // --version: the package's version, and nothing else
 };
 
 // Parses argv; on a bad option gives back nullopt and sets *error to a

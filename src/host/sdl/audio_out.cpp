@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,10 @@
 namespace host {
 namespace {
 
+// How long the program's end waits for the device to close: a sound server
+// stopped during the show holds SDL's audio thread, which closing joins.
+constexpr std::chrono::milliseconds kCloseWait{500};
+
 // kOpening: the opening thread is at work. kOpen: the device is ours (playing
 // once started). kFailed: there is none. kGivenUp: it took too long, or the
 // program is ending; a device that opens after all is closed again.
@@ -29,9 +35,11 @@ struct AudioOutState {
   OpenState state = OpenState::kClosed;
   SDL_AudioDeviceID device = 0;
   bool start_wanted = false;
-  bool opened = false;  // the device's figures are there to read
-  HeldStderr held;      // standard error, held while the device is being opened
-  std::string failure;  // why there is no device
+  bool opened = false;             // the device's figures are there to read
+  HeldStderr held;                 // standard error, held while the device is being opened
+  std::string failure;             // why there is no device
+  std::condition_variable closed;  // a closing thread is done
+  bool closing = false;
   int buffer_samples = 0;
   double open_started_s = -1;
   double open_done_s = -1;
@@ -49,8 +57,9 @@ const char* g_program_name = kProgramName;
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
   auto* out = reinterpret_cast<int16_t*>(stream);
-  // Until the show's clock has started the device is only being waited for.
-  if (LiveClockStarted())
+  // Until the show's clock has started the device is only being waited for;
+  // while it is paused the music stands still with it.
+  if (LiveClockStarted() && !LiveClockPaused())
     LiveSoundFill(*g_audio.sound, *g_audio.queue, LiveWallNow(), out, count);
   else
     LiveSoundFillWaiting(*g_audio.sound, LiveWallNow(), out, count);
@@ -96,10 +105,11 @@ void OpenOnItsThread() {
   SDL_AudioSpec have = {};
   std::string failure;
   const SDL_AudioDeviceID device = OpenDevice(&have, &failure);
-  std::lock_guard<std::mutex> hold(g_audio.lock);
+  std::unique_lock<std::mutex> hold(g_audio.lock);
   ReleaseHeldStderr();
   if (g_audio.state != OpenState::kOpening) {
     // Given up meanwhile: the show went on without it.
+    hold.unlock();
     if (device != 0) SDL_CloseAudioDevice(device);
     return;
   }
@@ -114,6 +124,13 @@ void OpenOnItsThread() {
   g_audio.opened = true;
   g_audio.state = OpenState::kOpen;
   if (g_audio.start_wanted) SDL_PauseAudioDevice(device, 0);
+}
+
+void CloseOnItsThread(SDL_AudioDeviceID device) {
+  SDL_CloseAudioDevice(device);
+  std::lock_guard<std::mutex> hold(g_audio.lock);
+  g_audio.closing = false;
+  g_audio.closed.notify_all();
 }
 
 // The device is taking samples, or there will be none.
@@ -172,13 +189,33 @@ bool AudioOutAwait(double limit_s) {
 }
 
 void AudioOutClose() {
-  std::lock_guard<std::mutex> hold(g_audio.lock);
-  if (g_audio.state == OpenState::kOpen) {
-    SDL_CloseAudioDevice(g_audio.device);
-    g_audio.state = OpenState::kClosed;
+  std::unique_lock<std::mutex> hold(g_audio.lock);
+  if (g_audio.state != OpenState::kOpen) {
+    GiveUp();
     return;
   }
-  GiveUp();
+  // Silent at once (pausing waits only for a callback that runs); the
+  // close itself is waited for a while at most.
+  SDL_PauseAudioDevice(g_audio.device, 1);
+  g_audio.state = OpenState::kClosed;
+  g_audio.closing = true;
+  std::thread(CloseOnItsThread, g_audio.device).detach();
+  g_audio.closed.wait_for(hold, kCloseWait, [] { return !g_audio.closing; });
+}
+
+void AudioOutSetMutedChannels(uint16_t channels) {
+  if (g_audio.sound) g_audio.sound->muted_channels.store(channels, std::memory_order_relaxed);
+}
+
+void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at) {
+  if (g_audio.device == 0 || !g_audio.sound) return;
+  SDL_LockAudioDevice(g_audio.device);
+  ChipHandoff& handoff = g_audio.sound->sound.handoff;
+  handoff.chip = chip;
+  handoff.at = at;
+  handoff.queue_index = g_audio.queue->written.load(std::memory_order_acquire);
+  handoff.pending = true;
+  SDL_UnlockAudioDevice(g_audio.device);
 }
 
 AudioOutFigures AudioOutGetFigures() {

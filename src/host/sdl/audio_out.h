@@ -44,6 +44,13 @@ void AudioOutStart();
 // False when there is no sound, said on stderr: no device, or one that did
 // not start in time, which is then given up for the rest of the run.
 bool AudioOutAwait(double limit_s);
+// The channels the sound leaves out from the next buffer on (bit n: channel
+// n + 1); nothing without a device.
+void AudioOutSetMutedChannels(uint16_t channels);
+// From the sample of emulated time `at` on, `chip` plays in place of the
+// device's chip, and the writes queued so far that are not yet played are
+// dropped: a jump to another moment of the music. Nothing without a device.
+void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at);
 // Silences and closes the device (any thread; the program's end). A device
 // still being opened is left to its thread, which nothing waits for.
 void AudioOutClose();

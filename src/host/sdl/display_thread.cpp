@@ -46,15 +46,21 @@ void Draw(Display& d, WindowLink& link) {
   d.dirty = false;
 }
 
+// The title says what holds or records the show; the pause comes first.
+const char* WindowTitle() {
+  if (LiveClockPaused()) return kPausedWindowTitle;
+  return LiveVideoRecording() ? kRecordingWindowTitle : kWindowTitle;
+}
+
 void DisplayLoop(Display& d, WindowLink& link) {
-  bool titled_recording = false;
+  const char* title = kWindowTitle;
   while (!link.quit.load() && !link.display_lost.load()) {
     const pc::EmuTime started = LiveWallNow();
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleWindowEvent(d, link.keys, e);
-    if (LiveVideoRecording() != titled_recording) {
-      titled_recording = !titled_recording;
-      SDL_SetWindowTitle(d.window, titled_recording ? kRecordingWindowTitle : kWindowTitle);
+    if (const char* now = WindowTitle(); now != title) {
+      title = now;
+      SDL_SetWindowTitle(d.window, title);
     }
     // With vsync the coming refresh is seen one refresh after the last one
     // (never further off than a refresh: the clock's zero moves once).

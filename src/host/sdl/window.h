@@ -11,6 +11,7 @@ namespace host {
 
 inline constexpr char kWindowTitle[] = "Vitreous";
 inline constexpr char kRecordingWindowTitle[] = "Vitreous (recording)";
+inline constexpr char kPausedWindowTitle[] = "Vitreous (paused)";
 inline constexpr int kWindowWidthPixels = 960;  // mode 13h at 3x, 4:3
 inline constexpr int kWindowHeightPixels = 720;
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "host/live/live_clock.h"
 #include "host/live/live_screenshot.h"
 #include "host/video/live_video.h"
 #include "pc/machine.h"
@@ -58,6 +59,9 @@ void HandleWindowEvent(Display& d, ScreenKeys& keys, const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       Carry(d, ScreenKey(keys, HostKeyOf(e.key)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:  // a click goes on after a pause, as a key does
+      LiveClockGoOn();
       break;
     default:
       break;

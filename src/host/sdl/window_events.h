@@ -1,7 +1,8 @@
 // SDL's events on the display thread: keys and closing the window through
 // the screen's keys (screen_keys.h), and the window's own share of what
-// they ask for (full screen, a screenshot, a video, a break); exposing and
-// resizing, which draw the picture again.
+// they ask for (full screen, a screenshot, a video, a break); a click,
+// which goes on after a pause; exposing and resizing, which draw the
+// picture again.
 #pragma once
 
 #include <SDL.h>

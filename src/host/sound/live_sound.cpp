@@ -62,6 +62,22 @@ void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_
     // Writes due up to the next chip sample go in first; the chunk then ends
     // where the next write falls due.
     size_t chunk_samples = kChipChunkSamples;
+    if (sound.handoff.pending) {
+      const int64_t due = ChipSampleForWrite(sound, sound.handoff.at);
+      if (due <= sound.chip_samples) {
+        while (queue.read.load(std::memory_order_relaxed) < sound.handoff.queue_index &&
+               queue.read.load(std::memory_order_relaxed) !=
+                   queue.written.load(std::memory_order_acquire))
+          OplQueueDrop(queue);
+        const uint16_t muted = sound.chip.muted_channels;
+        sound.chip = sound.handoff.chip;
+        sound.chip.muted_channels = muted;
+        sound.handoff.pending = false;
+      } else {
+        chunk_samples = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(chunk_samples), due - sound.chip_samples));
+      }
+    }
     TimedOplWrite write;
     while (OplQueuePeek(queue, &write)) {
       const int64_t due = ChipSampleForWrite(sound, write.time);
@@ -117,6 +133,7 @@ void LiveSoundFill(LiveSoundDevice& device, OplWriteQueue& queue, pc::EmuTime no
   ResamplerSetOutputRate(device.sound.resampler, device.clock.steer_rate_hz);
   device.sound.latency_ps = DeviceClockLatency(device.clock, kLiveSoundLatency_ps);
   device.sound.buffer_wall = now;
+  device.sound.chip.muted_channels = device.muted_channels.load(std::memory_order_relaxed);
   LiveSoundRender(device.sound, queue, out, count);
   device.samples += static_cast<int64_t>(count);
 }

@@ -47,8 +47,20 @@ void OplQueueDrop(OplWriteQueue& queue);
 // to the speaker.
 inline constexpr pc::EmuTime kLiveSoundLatency_ps = 15 * pc::kPsPerSecond / 1000;
 
+// A chip to take the place of the one playing, from the sample of emulated
+// time `at` on (the player's jump to a moment of the song, the chip standing
+// as it stands there); the writes queued before it (index below
+// queue_index) are dropped then.
+struct ChipHandoff {
+  bool pending = false;
+  opl::Opl2 chip;
+  pc::EmuTime at = 0;
+  uint64_t queue_index = 0;
+};
+
 struct LiveSound {
   opl::Opl2 chip;
+  ChipHandoff handoff;
   ChipOutput output = ChipOutput::kLinear;
   Resampler resampler;
   int64_t chip_samples = 0;  // chip samples generated so far
@@ -84,6 +96,9 @@ struct LiveSoundDevice {
   // Bluetooth headphones) would otherwise be handed the music of its first
   // second all at once.
   std::atomic<bool> taking{false};
+  // The channels the sound leaves out (opl::Opl2::muted_channels), set by
+  // any thread, taken at each fill.
+  std::atomic<uint16_t> muted_channels{0};
 };
 
 // A sound server may ask for a first buffer at once and then for nothing

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "host/live/numbered_name.h"
 #include "host/video/video_encoder.h"
@@ -38,6 +39,12 @@ void Stopped() {
   g_live.recording.store(false);
 }
 
+// The program chose the number, so a name taken while the capture ran
+// gives way to the next free one.
+std::string NextFreeName() {
+  return FirstFreeNumberedName("avi");
+}
+
 void Start() {
   VideoFileRequest request;
   request.path = FirstFreeNumberedName("avi");
@@ -52,6 +59,7 @@ void Start() {
   request.sound_output = g_live.sound_output;
   request.card_registers = g_live.registers;
   request.card_registers_written = g_live.written;
+  request.another_name = NextFreeName;
   if (!VideoFileOpen(request)) return;
   std::fprintf(stderr, "intro: recording %s\n", request.path.c_str());
   g_live.recording.store(true);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kFramePeriodPs = static_cast<double>(kVideoFrameRateDenominator) *
                                   static_cast<double>(pc::kPsPerSecond) / kVideoFrameRateNumerator;
-
 struct VideoFile {
   bool open = false;
   bool failed = false;
@@ -94,6 +93,7 @@ bool VideoFileOpen(const VideoFileRequest& request) {
       std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(error));
     return false;
   }
+  g_video.out.another_name = request.another_name;
 
   VideoEncoderSetup setup;
   setup.path = g_video.out.temp_path;
@@ -179,7 +179,14 @@ bool VideoFileClose(VideoEnd end) {
   if (Healthy() && !VideoSoundFillToLimit(g_video.sound, &cause)) Fail(cause);
   if (Healthy() && !VideoEncoderFinish(&cause)) Fail(cause);
   if (Healthy()) {
-    if (const int error = TempOutputCommit(g_video.out))
+    const std::string asked = g_video.out.path;
+    const int error = TempOutputCommit(g_video.out);
+    if (error == 0 && g_video.out.path != asked) {
+      std::fprintf(stderr, "%s: %s was taken meanwhile; the video is %s\n",
+                   g_video.request.label.c_str(), asked.c_str(), g_video.out.path.c_str());
+      g_video.request.path = g_video.out.path;
+    }
+    if (error != 0)
       Fail(error == EEXIST ? "a file of that name appeared; not replaced" : std::strerror(error));
   }
   const bool whole = !g_video.failed;

@@ -49,6 +49,10 @@ struct VideoFileRequest {
   // instruments already set up sound. nullptr: the chip at power-on.
   const uint8_t* card_registers = nullptr;
   const bool* card_registers_written = nullptr;
+  // For a name the program chose itself (Alt+F5's numbered names): another
+  // free name when this one was taken while the file was written, empty
+  // when there is none. nullptr: a name taken meanwhile is a failure.
+  std::string (*another_name)() = nullptr;
 };
 
 // Creates the temporary file and opens the encoders; false with one line on

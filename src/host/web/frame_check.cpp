@@ -28,6 +28,8 @@ constexpr uint64_t kFnvOffset = 14'695'981'039'346'656'037u;
 constexpr uint64_t kFnvPrime = 1'099'511'628'211u;
 constexpr double kYieldEverySeconds = 0.05;  // keeps the page responsive
 constexpr size_t kRenderChunkSamples = 4096;
+// The pause button's going on ends a wait at once (page_wait): a net.
+constexpr int kPausedPollMs = 1000;
 
 struct FrameCheckState {
   std::string lines;
@@ -57,10 +59,12 @@ void HashFrame(const pc::FrameView& f) {
   g_check.lines += line;
 }
 
-// At each retrace: the page gets its turn now and then. Waiting here, in
-// the clock's hold, and not in the frame sink, keeps the sink (and every
-// call of its kind) out of what Asyncify must be able to put aside.
+// At each retrace: the page gets its turn now and then, and the run holds
+// while the page's pause button has paused it. Waiting here, in the clock's
+// hold, and not in the frame sink, keeps the sink (and every call of its
+// kind) out of what Asyncify must be able to put aside.
 void YieldNowAndThen(pc::EmuTime) {
+  while (LiveClockPaused()) WebYield(kPausedPollMs);
   const double now = MonotonicSeconds();
   if (now - g_check.last_yield_s > kYieldEverySeconds) {
     g_check.last_yield_s = now;

@@ -10,8 +10,8 @@ namespace {
 constexpr size_t kLargestExactPowerOfTen = 22;  // 10^22 is the last exact double
 
 // What only the window's program does, by the option's name.
-constexpr const char* kWindowOnly[] = {"headless", "record",      "opl-log",    "vgm", "dro",
-                                       "video",    "video-scale", "video-size", "help"};
+constexpr const char* kWindowOnly[] = {"headless", "record",      "opl-log",    "vgm",  "dro",
+                                       "video",    "video-scale", "video-size", "help", "version"};
 
 struct Field {
   std::string name, value;  // decoded

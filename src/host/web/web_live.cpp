@@ -13,8 +13,13 @@
 namespace host {
 namespace {
 
+// The lens scene reads the keyboard every frame: it is taken as over when
+// the program has not looked for this many retraces.
+constexpr int64_t kLensQuietRetraces = 35;
+
 struct WebLiveState {
   bool lens_told = false;
+  int64_t retraces_unread = kLensQuietRetraces;
   // The clock's pace in the lens scene, where the show runs steadily.
   LiveClockStats lens_start;
   LiveClockStats lens_last;
@@ -30,6 +35,8 @@ PAGE_CALL(page_lens_scene) void page_lens_scene();
 bool TakeScanByte(uint8_t* byte) {
   WebPacingAfterRetrace(pc::Now());
   const int64_t samples = pc::KeyboardSamples();
+  g_live.retraces_unread = samples != g_live.lens_samples ? 0 : g_live.retraces_unread + 1;
+  WebScreenSetLensScene(g_live.retraces_unread < kLensQuietRetraces);
   if (samples != g_live.lens_samples) {
     g_live.lens_samples = samples;
     g_live.lens_last = LiveClockFigures();

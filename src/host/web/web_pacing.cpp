@@ -1,4 +1,5 @@
-// The page's wait for the wall clock, and the hidden tab's pause.
+// The page's wait for the wall clock, and the hold of a hidden tab or a
+// pause.
 #include "host/web/web_pacing.h"
 
 #include "host/live/live_clock.h"
@@ -8,7 +9,8 @@
 namespace host {
 namespace {
 
-// The tab's showing again ends a wait at once (page_wait): this is a net.
+// The tab's showing again, or the pause's end, ends a wait at once
+// (page_wait): this is a net.
 constexpr int kHiddenPollMs = 1000;
 // Nearer than this the retrace is taken as come: the emulation runs on
 // rather than wait a whole refresh of the display for it.
@@ -28,20 +30,25 @@ PAGE_CALL(page_wait) void page_wait(int ms);
 // page draws.
 PAGE_CALL(page_wait_frame) void page_wait_frame(double ms);
 
-// Emulated time stands still while the tab is hidden; the music stops where
-// it is and goes on, with what it holds, at the next sound handed over.
-void HoldWhileHidden(pc::EmuTime wall) {
+bool Held() {
+  return page_hidden() || LiveClockPaused();
+}
+
+// Emulated time stands still while the tab is hidden or the show paused;
+// the music stops where it is and goes on, with what it holds, at the next
+// sound handed over.
+void Hold(pc::EmuTime wall) {
   WebSoundHold();
-  while (page_hidden()) page_wait(kHiddenPollMs);
+  while (Held()) page_wait(kHiddenPollMs);
   LiveClockResync(wall);
 }
 
 void WaitInPage(pc::EmuTime wall) {
-  if (page_hidden()) return HoldWhileHidden(wall);
+  if (Held()) return Hold(wall);
   WebSoundRenderUntil(wall);
   const pc::EmuTime left = wall - LiveWallNow();
   if (left >= kShortestWait_ps) page_wait_frame(static_cast<double>(left) / kPsPerMs);
-  if (page_hidden()) HoldWhileHidden(wall);
+  if (Held()) Hold(wall);
 }
 
 // Where a wait puts the program's call stack aside: the page's script

@@ -24,12 +24,14 @@ constexpr int kHidEscape = 0x29;
 constexpr int kHidF = 0x09;
 constexpr int kHidF11 = 0x44;
 constexpr int kHidF12 = 0x45;
+constexpr int kHidTab = 0x2B;
 constexpr size_t kKeyCodeBytes = 32;  // the longest DOM code is shorter
 
 struct WebScreenState {
   bool started = false;
   bool open = false;  // the page's events reach the screen from now on
   bool closed = false;
+  bool lens_scene = false;
   ScreenKeys keys;
   ShownFrame shown;
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kTextScreenPixels);
@@ -104,7 +106,8 @@ bool LeaveToBrowser(const PageKey& e, int hid_usage) {
 bool OnKey(const PageKey& e) {
   if (g_screen.closed) return false;
   const int usage = HidUsageForDomCode(g_screen.key_code);
-  if (usage == 0) return false;
+  // Tab is the page's own, as F is: it takes the focus to the controls.
+  if (usage == 0 || usage == kHidTab) return false;
   const bool released = e.released;
   if (!released && IsFullscreenKey(e, usage)) {
     ScreenKeepKey(g_screen.keys, usage);
@@ -129,12 +132,17 @@ bool OnKey(const PageKey& e) {
   return !LeaveToBrowser(e, usage);
 }
 
-void OnPointer() {
+// A click or tap; `in_picture` when on the picture itself.
+void OnPointer(bool in_picture) {
   if (g_screen.closed) return;
   if (!g_screen.started) {
     Start();
+  } else if (LiveClockPaused()) {
+    LiveClockGoOn();
   } else if (g_screen.keys.show_ended.load()) {
     ScreenDismiss(g_screen.keys);
+  } else if (in_picture && g_screen.lens_scene) {
+    ScreenTapKey(g_screen.keys, kHidEscape);
   }
 }
 
@@ -148,6 +156,10 @@ void WebScreenWaitForStart(bool now) {
   page_ready();
   if (now || page_autostart()) Start();
   while (!g_screen.started || !page_sound_ready()) page_wait(kStartPollMs);
+}
+
+void WebScreenSetLensScene(bool reading_keys) {
+  g_screen.lens_scene = reading_keys;
 }
 
 bool WebScreenTakeScanByte(uint8_t* byte) {
@@ -191,8 +203,15 @@ PAGE_EXPORT(web_key) bool web_key(bool released, bool repeat, bool ctrl, bool al
   host::g_screen.key_code[host::kKeyCodeBytes - 1] = '\0';
   return host::OnKey({released, repeat, ctrl, alt, meta});
 }
-PAGE_EXPORT(web_pointer) void web_pointer() {
-  if (host::g_screen.open) host::OnPointer();
+PAGE_EXPORT(web_pointer) void web_pointer(bool in_picture) {
+  if (host::g_screen.open) host::OnPointer(in_picture);
+}
+// The page's pause button; whether the show is held.
+PAGE_EXPORT(web_pause) void web_pause() {
+  if (!host::g_screen.closed) host::ScreenTogglePause(host::g_screen.keys);
+}
+PAGE_EXPORT(web_paused) bool web_paused() {
+  return host::LiveClockPaused();
 }
 PAGE_EXPORT(web_blur) void web_blur() {
   if (host::g_screen.open) host::OnBlur();

@@ -15,6 +15,10 @@ void WebScreenOpen();
 // and until the page's sound output has loaded.
 void WebScreenWaitForStart(bool now);
 
+// Whether the program reads the keyboard now (the lens scene): a tap in the
+// picture is then Esc, so that a screen without keys can end the scene.
+void WebScreenSetLensScene(bool reading_keys);
+
 // The LiveScreen's calls.
 bool WebScreenTakeScanByte(uint8_t* byte);
 void WebScreenShowEnded();

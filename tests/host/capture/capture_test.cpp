@@ -497,7 +497,7 @@ TEST(CaptureLimits, DroAndWavEndAtTheirLimitsWithHeadersThatAgree) {
   host::WavWriter wav;
   wav.max_samples = 1'000;
   ASSERT_EQ(host::CaptureFileCreate(wav.file, dir + "/x.wav", host::AtItsName::kNothing), 0);
-  EXPECT_EQ(host::WavStart(wav, host::ChipOutput::kLinear), nullptr);
+  EXPECT_EQ(host::WavStart(wav, host::WavSettings{}), nullptr);
   EXPECT_EQ(host::WavRenderTo(wav, 600), nullptr);
   host::WavWrite(wav, 0x20, 0x01);
   EXPECT_EQ(host::WavRenderTo(wav, 5'000), nullptr);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -438,6 +439,55 @@ TEST_F(ProgramTest, WithoutASoundDeviceSaysSoInOneLine) {
   EXPECT_EQ(r.err.rfind("hscplay: no sound", 0), 0u) << r.err;
 }
 
+// The figures of a run that plays aloud go to a new file only: whatever
+// stands at the name is said at the start and left as it was (a link not
+// followed), and the song still plays.
+TEST_F(ProgramTest, TheFiguresNeverGoOverWhatStandsAtTheirName) {
+  const std::string figures = Path("figures.txt"), mine = Path("mine.txt");
+  const auto write_mine = [](const std::string& p) { std::ofstream(p) << "mine"; };
+  // What a path leads to: its text, "" when there is no file there.
+  const auto text_at = [](const std::string& p) {
+    return std::ifstream(p) ? test_support::FileText(p) : "";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string through_figures;  // afterwards; "" where the run writes its figures
+  };
+  const Case cases[] = {
+      {"a new name", [] {}, ""},
+      {"a file of the user's", [&] { write_mine(figures); }, "mine"},
+      {"a link to the user's file",
+       [&] {
+         write_mine(mine);
+         symlink(mine.c_str(), figures.c_str());
+       },
+       "mine"},
+      {"a dangling link", [&] { symlink(mine.c_str(), figures.c_str()); }, "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(figures.c_str());
+    std::remove(mine.c_str());
+    c.arrange();
+    const std::string mine_before = text_at(mine);
+    const bool taken = !c.through_figures.empty();
+    const RunResult r = RunHscplay(dir_, {"--seconds", "0.2", INTRO_SONG_PATH},
+                                   [&] { setenv("HSCPLAY_STATS", figures.c_str(), 1); });
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, taken ? "hscplay: HSCPLAY_STATS: " + figures + " exists; not replaced\n" : "");
+    EXPECT_EQ(text_at(mine), mine_before);
+    const std::string now = text_at(figures);
+    if (taken) {
+      EXPECT_EQ(now.empty() ? "nothing" : now, c.through_figures);
+    } else {
+      EXPECT_NE(now.find("audio_rate_hz 48000"), std::string::npos) << now;
+    }
+  }
+  std::remove(figures.c_str());
+  std::remove(mine.c_str());
+}
+
 TEST_F(ProgramTest, AClosedStandardOutputTakesNoFile) {
   const RunResult r =
       RunHscplay(dir_, {"--seconds", "1", "--wav", "out.wav", INTRO_SONG_PATH}, [] { close(1); });
@@ -451,8 +501,11 @@ TEST_F(ProgramTest, AClosedStandardOutputTakesNoFile) {
 // Standard output on a full device: what could not be written is a failure,
 // said on standard error, whether playing, describing or helping.
 TEST_F(ProgramTest, AFullStandardOutputIsAFailureSaidOnStandardError) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--seconds", "0.2", INTRO_SONG_PATH}, {"--info", INTRO_SONG_PATH}, {"--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--seconds", "0.2", INTRO_SONG_PATH},
+                                             {"--info", INTRO_SONG_PATH},
+                                             {"--help"},
+                                             {"--version"}}) {
     SCOPED_TRACE(args[0]);
     const RunResult r = RunHscplay(dir_, args, [] {
       const int full = open("/dev/full", O_WRONLY);

@@ -485,4 +485,64 @@ TEST(TerminalRun, CtrlZDoesNothingWhereStoppingWasIgnoredAtStart) {
   close(run.master);
 }
 
+// The line of `screen` that starts with `prefix`, or "".
+std::string LineStarting(const Screen& screen, const std::string& prefix) {
+  for (const std::string& line : screen.lines)
+    if (line.rfind(prefix, 0) == 0) return line;
+  return "";
+}
+
+// The number after `word` in `text` ("row 15" gives 15), -1 when absent.
+int NumberAfter(const std::string& text, const std::string& word) {
+  const size_t at = text.find(word);
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + word.size());
+}
+
+// Tab brings up the pattern view; paused, its middle row is the row of the
+// position line and the order strip lights the pattern it names; ↑ browses
+// away from the song and f follows it again; at 40 columns the channels
+// that do not fit are marked.
+TEST(TerminalRun, ThePatternViewFollowsTheSongAndBrowses) {
+  for (const winsize size : {winsize{24, 80, 0, 0}, winsize{12, 40, 0, 0}}) {
+    const std::string where = std::to_string(size.ws_col) + " columns";
+    PtyRun run = Start("/dev/null", size);
+    ASSERT_GT(run.pid, 0);
+    Screen screen(size.ws_row, size.ws_col);
+    const auto feed = [&](const std::string& bytes) { screen.Feed(bytes); };
+    ASSERT_TRUE(ReadUntil(
+        run, [&] { return screen.RowsHolding(" / ") == 1; }, kViewWaitMs, feed))
+        << where;
+    ASSERT_EQ(write(run.master, "\t ", 2), 2);
+    const auto paused_pattern = [&] {
+      return screen.RowsHolding("orders ") == 1 && screen.RowsHolding("[paused]") == 1;
+    };
+    ASSERT_TRUE(ReadUntil(run, paused_pattern, kViewWaitMs, feed)) << where << screen.Text();
+    // A whole redraw of the paused song: another has begun after it.
+    const size_t from = run.screen.size();
+    ReadUntil(
+        run, [&] { return TimesShown(run.screen, from).size() >= 2; }, kViewWaitMs, feed);
+    const std::string header = LineStarting(screen, "   |1");
+    EXPECT_EQ(header.find(">>") != std::string::npos, size.ws_col < 80) << screen.Text();
+    const std::string playing = LineStarting(screen, ">");
+    ASSERT_FALSE(playing.empty()) << screen.Text();
+    if (size.ws_col >= 80) {
+      const std::string time = screen.lines[1];
+      EXPECT_EQ(std::atoi(playing.c_str() + 1), NumberAfter(time, "row ")) << screen.Text();
+      const std::string strip = LineStarting(screen, "orders ");
+      EXPECT_EQ(NumberAfter(strip, "["), NumberAfter(time, "pattern ")) << screen.Text();
+    }
+    ASSERT_EQ(write(run.master, "\x1b[A", 3), 3);
+    ASSERT_TRUE(ReadUntil(
+        run, [&] { return screen.RowsHolding("browsing ") == 1; }, kViewWaitMs, feed))
+        << where << screen.Text();
+    ASSERT_EQ(write(run.master, "f", 1), 1);
+    ASSERT_TRUE(ReadUntil(
+        run, [&] { return screen.RowsHolding("browsing ") == 0; }, kViewWaitMs, feed))
+        << where << screen.Text();
+    ASSERT_EQ(write(run.master, "q", 1), 1);
+    EXPECT_EQ(Finish(run), 0) << where;
+    close(run.master);
+  }
+}
+
 }  // namespace

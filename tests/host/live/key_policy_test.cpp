@@ -49,6 +49,8 @@ TEST(KeyPolicy, EachKeyGetsItsAction) {
       {"F5 alone", false, Down(kHidF5), KeyAction::kPassToPc},
       {"Ctrl+C", false, Down(kHidC, true), KeyAction::kBreak},
       {"Ctrl+Break", false, Down(kHidPause, true), KeyAction::kBreak},
+      {"Pause during the show", false, Down(kHidPause), KeyAction::kPause},
+      {"Pause at the end screen", true, Down(kHidPause), KeyAction::kDismiss},
       {"Ctrl+C at the end screen", true, Down(kHidC, true), KeyAction::kBreak},
       {"a key at the end screen", true, Down(kHidA), KeyAction::kDismiss},
       {"a repeat at the end screen", true, Down(kHidA, false, false, true), KeyAction::kNothing},
@@ -120,6 +122,39 @@ TEST(KeyPolicy, AtTheEndScreenAModifierWaitsForItsKey) {
           << sequence.what << ", step " << i;
     }
   }
+}
+
+// While the show is held, a key goes on and is the host's, release and
+// all; the screen's combinations still work, and a modifier waits.
+TEST(KeyPolicy, WhileHeldAKeyGoesOnAndReachesNoPc) {
+  struct Case {
+    const char* what;
+    HostKey key;
+    KeyAction action;
+  };
+  const Case cases[] = {
+      {"a key", Down(kHidA), KeyAction::kResume},
+      {"Esc", Down(kHidEsc), KeyAction::kResume},
+      {"Pause again", Down(kHidPause), KeyAction::kResume},
+      {"a repeat of the key held", Down(kHidA, false, false, true), KeyAction::kNothing},
+      {"Shift alone", Down(kHidLeftShift), KeyAction::kNothing},
+      {"Alt+Enter", Down(kHidEnter, false, true), KeyAction::kToggleFullscreen},
+      {"Ctrl+F5", Down(kHidF5, true), KeyAction::kScreenshot},
+      {"Ctrl+C", Down(kHidC, true), KeyAction::kBreak},
+      {"the release of a key the PC has down", Up(kHidA), KeyAction::kPassToPc},
+  };
+  for (const Case& c : cases) {
+    KeyPolicyState state;
+    state.paused = true;
+    EXPECT_EQ(DecideKey(state, c.key), c.action) << c.what;
+  }
+  KeyPolicyState state;
+  EXPECT_EQ(DecideKey(state, Down(kHidPause)), KeyAction::kPause);
+  EXPECT_EQ(DecideKey(state, Up(kHidPause)), KeyAction::kNothing) << "Pause's release";
+  state.paused = true;
+  EXPECT_EQ(DecideKey(state, Down(kHidEsc)), KeyAction::kResume);
+  state.paused = false;
+  EXPECT_EQ(DecideKey(state, Up(kHidEsc)), KeyAction::kNothing) << "the going-on key's release";
 }
 
 TEST(KeyPolicy, ClosingBreaksTheShowAndDismissesTheEndScreen) {

@@ -6,12 +6,15 @@
 
 #include <vector>
 
+#include "host/live/live_clock.h"
+
 namespace host {
 namespace {
 
 constexpr int kHidA = 0x04;
 constexpr int kHidRight = 0x4F;  // an extended key: E0h before its codes
 constexpr int kHidLeftAlt = 0xE2;
+constexpr int kHidEsc = 0x29;
 
 std::vector<uint8_t> TakeAll(ScreenKeys& keys) {
   std::vector<uint8_t> bytes;
@@ -115,6 +118,31 @@ TEST(ScreenKeys, AKeyTheScreenKeepsIsNotReleasedToThePc) {
   ScreenKey(keys, Down(kHidA));
   ScreenKey(keys, Up(kHidA));
   EXPECT_EQ(TakeAll(keys), (std::vector<uint8_t>{0x1E, 0x9E})) << "kept for one release only";
+}
+
+TEST(ScreenKeys, PauseHoldsTheClockAndTheKeyThatGoesOnIsTheScreens) {
+  ScreenKeys keys;
+  EXPECT_EQ(ScreenKey(keys, Down(kHidPause)), KeyAction::kNothing);
+  EXPECT_TRUE(LiveClockPaused());
+  ScreenKey(keys, Up(kHidPause));
+  ScreenKey(keys, Down(kHidEsc));
+  EXPECT_FALSE(LiveClockPaused());
+  ScreenKey(keys, Up(kHidEsc));
+  EXPECT_TRUE(TakeAll(keys).empty()) << "the PC saw Pause or the Esc that went on";
+  // The button: held and going on; nothing at the end screen.
+  ScreenTogglePause(keys);
+  EXPECT_TRUE(LiveClockPaused());
+  ScreenTogglePause(keys);
+  EXPECT_FALSE(LiveClockPaused());
+  ScreenShowEnded(keys);
+  ScreenTogglePause(keys);
+  EXPECT_FALSE(LiveClockPaused());
+}
+
+TEST(ScreenKeys, ATapIsAPressAndARelease) {
+  ScreenKeys keys;
+  ScreenTapKey(keys, kHidEsc);
+  EXPECT_EQ(TakeAll(keys), (std::vector<uint8_t>{0x01, 0x81}));
 }
 
 }  // namespace

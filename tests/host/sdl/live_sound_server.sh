@@ -5,7 +5,8 @@
 # - an idle null sink, a device that starts late (its server may ask for a
 #   first buffer at once and then for nothing until the sink wakes up):
 #   several runs one after the other on the same server, each waits for it
-#   and none has a late register write;
+#   and none has a late register write; the last one loses its server in
+#   the middle of the show (SIGSTOP), and its end does not wait on it;
 # - the server stopped (SIGSTOP), a device that never answers: the show
 #   starts silent within the promised 3 s and says so in one line, a break
 #   (SIGTERM, Alt+F4) during the wait ends the run at once, before the show
@@ -64,6 +65,7 @@ end_intro() {
 for n in 1 2 3; do
   start_intro "idle$n" || { fail "no window"; continue; }
   wait_for_lens_scene "$window" 30 || fail "the lens scene did not show"
+  [ "$n" = 3 ] && kill -STOP "$pulse"
   end_intro SIGTERM
   [ "$code" = 255 ] || fail "exit code $code"
   [ "$(figure audio_open)" = 1 ] || fail "no sound device"
@@ -72,7 +74,6 @@ for n in 1 2 3; do
   [ ! -s "$run/stderr.txt" ] || fail "something on stderr"
 done
 
-kill -STOP "$pulse"
 start_intro stopped || fail "no window"
 wait_for_lens_scene "$window" 30 || fail "the lens scene did not show"
 end_intro SIGTERM

@@ -16,14 +16,39 @@ enter_work_dir() {
   cd "$work" || exit 1
 }
 
-# start_window_manager: openbox where it is installed, as a desktop has one.
+# start_window_manager: openbox where it is installed, as a desktop has one
+# (its pid in wm_pid). Ready once it has announced itself on the root window
+# (the check window by which SDL decides to leave full screen to it) and
+# told its desktops, however long that takes. With many displays starting
+# at once its connection is now and then refused at the start ("Failed to
+# open the display"): then it is started again, up to five times.
 start_window_manager() {
-  if command -v openbox >/dev/null; then
+  wm_pid=""
+  command -v openbox >/dev/null || return 0
+  local _
+  for _ in 1 2 3 4 5; do
     openbox >/dev/null 2>&1 &
-    # Ready once it has told the server it manages the screen (its desktops).
-    local _
-    for _ in $(seq 200); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.05; done
-  fi
+    wm_pid=$!
+    while kill -0 "$wm_pid" 2>/dev/null; do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+        xdotool get_num_desktops >/dev/null 2>&1 && return 0
+      sleep 0.05
+    done
+  done
+  echo "the window manager did not start" >&2
+  return 1
+}
+
+# focus_window WINDOW PID: waits until the window manager has taken the
+# window on and the keyboard focus is on it, asking for the focus while it
+# is not, so that keys reach it as typed ones; fails if PID ends first.
+focus_window() {
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] &&
+    { [ -z "${wm_pid:-}" ] || xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Normal'; }; do
+    kill -0 "$2" 2>/dev/null || return 1
+    xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.05
+  done
 }
 
 # find_window PID: the id of the intro's window, once it shows (within 20 s);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -160,6 +161,34 @@ TEST_F(LiveSoundTest, AWriteThatArrivesLateGoesInAtOnceAndIsCounted) {
   EXPECT_GE(FirstSound(out), 0);
   EXPECT_LE(FirstSound(out), 2 * host::kResamplerDelayInputSamples);
   EXPECT_EQ(sound_->late_writes, 1);
+}
+
+// A chip handed over takes the place of the playing one at the sample of
+// its time, exactly as it was handed (run on from there), and the writes
+// queued before it are dropped, however late they fall.
+TEST_F(LiveSoundTest, AHandedOverChipPlaysOnFromItsSample) {
+  Push(*queue_, 0, 0xB0, kKeyOnBlock4);
+  Push(*queue_, 200 * kMs, 0xB0, 0x00);  // queued before the hand-over: dropped
+  opl::Opl2 handed;
+  opl::Reset(handed);
+  for (const TimedOplWrite& w : kToneSetup) opl::WriteRegister(handed, w.reg, w.value);
+  opl::WriteRegister(handed, 0xB0, 0x2E);  // another pitch, keyed
+  std::vector<int16_t> warm(1234);
+  opl::Generate(handed, warm.data(), warm.size());
+  sound_->handoff = ChipHandoff{true, handed, 100 * kMs, queue_->written.load()};
+  Render(kDeviceRateHz * 3 / 10);
+  EXPECT_FALSE(sound_->handoff.pending);
+  EXPECT_EQ(queue_->read.load(), queue_->written.load());
+  const int64_t due = ChipSampleForWrite(*sound_, 100 * kMs);
+  opl::Opl2 expected = handed;
+  std::vector<int16_t> on(static_cast<size_t>(sound_->chip_samples - due));
+  opl::Generate(expected, on.data(), on.size());
+  EXPECT_EQ(std::memcmp(sound_->chip.registers, expected.registers, sizeof expected.registers), 0);
+  for (int op = 0; op < opl::kOplOperators; ++op) {
+    EXPECT_EQ(sound_->chip.operators[op].phase, expected.operators[op].phase) << op;
+    EXPECT_EQ(sound_->chip.operators[op].envelope, expected.operators[op].envelope) << op;
+  }
+  EXPECT_EQ(sound_->chip.sample_count, expected.sample_count);
 }
 
 TEST(OplWriteQueue, AFullQueueDropsAndCountsWhatDoesNotFit) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Alt+F5 in the live window on a virtual X display: the capture starts, the
-# title says so, Alt+F5 again stops it, and intro-000.avi is a whole
-# lossless video with its sound, at the VGA's rate, with no temporary file
-# left, ending with the last frame shown (the end hold belongs to a video
-# that ends with the program). Exit code 77 (skipped) where the X tools or ffprobe are missing.
+# title says so, Alt+F5 again stops it, and it is a whole lossless video
+# with its sound, at the VGA's rate, with no temporary file left, ending
+# with the last frame shown (the end hold belongs to a video that ends with
+# the program). The user saves a file as intro-000.avi while the capture
+# runs: the capture takes the next free name, intro-001.avi, and says so.
+# Exit code 77 (skipped) where the X tools or ffprobe are missing.
 set -uo pipefail
 intro="$(realpath "$1")"
 x_session="$(dirname "$(realpath "$0")")/../sdl/x_session.sh"
@@ -44,10 +46,11 @@ for _ in $(seq 600); do
   [ -n "$part" ] && break
   sleep 0.1
 done
+echo mine >intro-000.avi
 xdotool key --window "$window" alt+F5
 for _ in $(seq 100); do
   title="$(xdotool getwindowname "$window")"
-  [ "$title" = "Vitreous" ] && [ -e intro-000.avi ] && break
+  [ "$title" = "Vitreous" ] && [ -e intro-001.avi ] && break
   sleep 0.1
 done
 [ "$title" = "Vitreous" ] || { echo "title after the stop: '$title'"; kill "$pid"; exit 1; }
@@ -62,10 +65,13 @@ if ! timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro"; t
   exit 1
 fi
 fail() { echo "$1"; cat stderr.txt; exit 1; }
-[ -e intro-000.avi ] || fail "no intro-000.avi"
+[ -e intro-001.avi ] || fail "no intro-001.avi"
+[ "$(cat intro-000.avi)" = mine ] || fail "the user's intro-000.avi was replaced"
 ls -A | grep -q '\.part$' && fail "a temporary file was left"
 grep -q "intro: recording intro-000.avi" stderr.txt || fail "the start was not said"
-facts="$(ffprobe -v error -show_entries stream=codec_name,r_frame_rate,nb_frames -of csv=p=0 intro-000.avi)"
+grep -qx "intro: Alt+F5: intro-000.avi was taken meanwhile; the video is intro-001.avi" stderr.txt ||
+  fail "the new name was not said"
+facts="$(ffprobe -v error -show_entries stream=codec_name,r_frame_rate,nb_frames -of csv=p=0 intro-001.avi)"
 echo "$facts" | grep -q '^ffv1,125875/1796,' || fail "video stream: $facts"
 echo "$facts" | grep -q '^pcm_s16le,' || fail "sound stream: $facts"
 frames="$(echo "$facts" | awk -F, '$1=="ffv1"{print $3}')"
@@ -80,10 +86,10 @@ awk -v f="$frames" -v s="$samples" 'BEGIN {
 # No 3 s hold of the last picture: the show never stands still that long,
 # so the run of frames equal to the last one is short.
 still="$(ffprobe -v error -select_streams v -show_data_hash MD5 -show_entries packet=data_hash \
-  -of csv=p=0 intro-000.avi | uniq -c | tail -1 | awk '{print $1}')"
+  -of csv=p=0 intro-001.avi | uniq -c | tail -1 | awk '{print $1}')"
 [ "$still" -lt 211 ] || fail "the capture stopped by hand ends with $still equal frames (a hold)"
 # Begun mid-song, the capture still has the instruments the song set up.
-peak="$(ffprobe -v error -f lavfi "amovie=intro-000.avi,astats=metadata=1:reset=0" \
+peak="$(ffprobe -v error -f lavfi "amovie=intro-001.avi,astats=metadata=1:reset=0" \
   -show_entries frame_tags=lavfi.astats.Overall.Peak_level -of csv=p=0 | tail -1)"
 awk -v p="$peak" 'BEGIN { exit !(p > -30) }' || fail "the sound is silent (peak $peak dBFS)"
 echo "captured $frames frames, sound peaking at $peak dBFS"

@@ -13,7 +13,9 @@ const introWasm = WebAssembly.compileStreaming(fetch("intro.wasm"))
 // page: { canvas, onCanvasSize(), audio, query, autostart, print(line), printErr(line),
 //   onOptions(framePace, mute), onReady(), onLensScene(), onStarted(),
 //   onEnded(), onFrameCheck(lines), onMemory(memory), onExit(code, figures),
-//   onFail(what) }.
+//   onFail(what), onPaused(paused), ownsKey(event), toggleFullscreen() }: ownsKey says which
+// keys are the page's own (its controls'), not the program's.
+// Returns { pause() }: the show holds, or goes on when held.
 function runIntro(page) {
   const kWaitStackBytes = 65536;  // web_wait_stack's size
   const kNormal = 0, kUnwinding = 1, kRewinding = 2;
@@ -122,6 +124,7 @@ function runIntro(page) {
   // input event, the tab showing or hiding, the sound output loaded.
   let atTimer = null;  // { id, go }
   function news() {
+    if (ex) page.onPaused(ex.web_paused());
     goOnAtFrame();
     if (!atTimer) return;
     const { id, go } = atTimer;
@@ -157,10 +160,7 @@ function runIntro(page) {
     page_started: () => page.onStarted(),
     page_lens_scene: () => page.onLensScene(),
     page_ended: () => page.onEnded(),
-    page_toggle_fullscreen: () => {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
-    },
+    page_toggle_fullscreen: () => page.toggleFullscreen(),
     page_show_pixels: (at, width, height) => {
       const canvas = page.canvas;
       if (canvas.width !== width || canvas.height !== height) {
@@ -234,6 +234,7 @@ function runIntro(page) {
   }
 
   function onKey(e) {
+    if (page.ownsKey(e)) return;
     const code = ex.web_key_code();
     bytesAt(code, 32).fill(0);
     putText(e.code.slice(0, 31), code, 31);
@@ -256,9 +257,9 @@ function runIntro(page) {
       page.onMemory(ex.memory);
       listen(window, "keydown", onKey);
       listen(window, "keyup", onKey);
-      const pointer = () => { enter(() => ex.web_pointer()); news(); };
-      listen(window, "click", pointer);
-      listen(window, "touchend", pointer);
+      // A click or a tap, once either way; on the picture itself, in the
+      // lens scene, it is Esc.
+      listen(window, "pointerup", (e) => { enter(() => ex.web_pointer(e.target === page.canvas)); news(); });
       listen(window, "blur", () => enter(() => ex.web_blur()));
       listen(document, "visibilitychange", news);
       if (audio) audio.onLoaded = news;
@@ -269,4 +270,5 @@ function runIntro(page) {
       console.error("intro: cannot load intro.wasm (" + e + ")");
       page.onFail("the intro could not be loaded");
     });
+  return { pause() { if (ex) { enter(() => ex.web_pause()); news(); } } };
 }
