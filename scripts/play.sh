@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the intro and plays the show. Extra arguments go to the program.
+# Builds the intro (build/src/host/vitreous) and plays the show. Extra arguments go to the program.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 # --dos: VITREOUS.EXE in DOSBox, in a window with sound, at about a
@@ -33,4 +33,4 @@ fi
 "$top/scripts/deps.sh" play
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF -DINTRO_BENCH=OFF >&2
 cmake --build "$top/build" --target intro >&2
-exec "$top/build/src/host/intro" "$@"
+exec "$top/build/src/host/vitreous" "$@"

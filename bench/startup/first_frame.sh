@@ -5,7 +5,7 @@
 # start: SDL's video, the window, its renderer, the sound device, the show's
 # start on the emulated clock, the first frame). The sound goes to SDL's
 # dummy driver.
-#   bench/startup/first_frame.sh build-test/src/host/intro [RUNS]
+#   bench/startup/first_frame.sh build-test/src/host/vitreous [RUNS]
 set -uo pipefail
 intro="$(realpath "$1")"
 runs="${2:-10}"

@@ -4,7 +4,7 @@
 # /usr/bin/time measures them, and their medians, beside the same run
 # without a video. Give a second program (another build's intro, with its
 # encoder module beside it) to measure both, turn by turn.
-#   bench/video/video_figures.sh build-test/src/host/intro [RUNS] [OTHER_INTRO]
+#   bench/video/video_figures.sh build-test/src/host/vitreous [RUNS] [OTHER_INTRO]
 set -uo pipefail
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian's time package)"; exit 77; }
 runs="${2:-5}"

@@ -118,7 +118,7 @@ bool HoldsOurs(pc::DosHandle handle, const ScratchFile& file) {
 
 [[noreturn]] void RefuseForeign(const ScratchFile& file, const char* entry) {
   Line line{};
-  Append(line, "intro: ");
+  Append(line, "vitreous: ");
   AppendQuoted(line, entry);
   Append(line,
          " in the current directory is not a scratch file of this program; it was left "
@@ -133,7 +133,7 @@ bool HoldsOurs(pc::DosHandle handle, const ScratchFile& file) {
                                   int count) {
   const int listed = count < pc::kDosEntriesListed ? count : pc::kDosEntriesListed;
   Line line{};
-  Append(line, "intro: ");
+  Append(line, "vitreous: ");
   for (int i = 0; i < listed; ++i) {
     Append(line, i == 0 ? "" : i + 1 == count ? " and " : ", ");
     AppendQuoted(line, entries[i].text);
@@ -181,7 +181,7 @@ void CheckScratchNamesFree() {
   // run takes over, since they will be overwritten and erased.
   if (taken_over.length != 0) {
     Line line{};
-    Append(line, "intro: taking over the scratch files left by an earlier run, to be erased: ");
+    Append(line, "vitreous: taking over the scratch files left by an earlier run, to be erased: ");
     for (size_t k = 0; k < taken_over.length && line.length < sizeof line.text; ++k)
       line.text[line.length++] = taken_over.text[k];
     Append(line, "\n");

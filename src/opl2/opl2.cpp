@@ -791,11 +791,12 @@ void WriteRegister(Opl2& chip, uint8_t reg, uint8_t value) {
 
 namespace {
 
-// The mix of `count` samples. Muting channels takes a second build of the
-// loop, so that the mix without any keeps its speed: a muted channel renders
-// into a sum of its own that nobody hears, so that its state runs on.
-template <bool kMuting>
-[[gnu::always_inline]] inline void GenerateMix(Opl2& chip, int16_t* out, size_t count) {
+// The mix of `count` samples. A muted channel renders into a sum of its own
+// that nobody hears, so that its state runs on; one build of the loop serves
+// both (the page carries the chip twice, and a second build cost it 2 KB);
+// only the drums, whose mix is summed sample by sample, take one of each.
+void GenerateMix(Opl2& chip, int16_t* out, size_t count) {
+  const bool muting = chip.muted_channels != 0;
   ChannelPlan plans[kOplChannels];
   for (int channel = 0; channel < kOplChannels; ++channel) {
     plans[channel] = PlanChannel(chip, channel);
@@ -806,7 +807,7 @@ template <bool kMuting>
   constexpr int kMaxSpans = kChunkSamples / kSpanSamples + 2;
   Span spans[kMaxSpans];
   int32_t mix[kChunkSamples];
-  int32_t unheard[kMuting ? kChunkSamples : 1];
+  int32_t unheard[kChunkSamples];
   Voice voices[kOplChannels][2];
   bool call_start = true;
   while (count > 0) {
@@ -814,7 +815,7 @@ template <bool kMuting>
     const int span_count = SplitIntoSpans(chip, chip.sample_count, n, call_start, spans);
     call_start = false;
     std::fill_n(mix, n, 0);
-    if constexpr (kMuting) std::fill_n(unheard, n, 0);
+    if (muting) std::fill_n(unheard, n, 0);
     for (int channel = 0; channel < kOplChannels; ++channel) {
       voices[channel][0] = VoiceOf(chip.operators[ModulatorOf(channel)]);
       voices[channel][1] = VoiceOf(chip.operators[CarrierOf(channel)]);
@@ -823,14 +824,14 @@ template <bool kMuting>
       const Span& s = spans[i];
       Lane lanes[kOplChannels];
       int lane_count = 0;
-      Lane muted_lanes[kMuting ? kOplChannels : 1];
+      Lane muted_lanes[kOplChannels];
       int muted_count = 0;
       for (int channel = 0; channel < melodic_channels; ++channel) {
         const ChannelPlan& plan = plans[channel];
         Voice& m = voices[channel][0];
         Voice& c = voices[channel][1];
         OplChannel& ch = chip.channels[channel];
-        const bool muted = kMuting && ((chip.muted_channels >> channel) & 1);
+        const bool muted = (chip.muted_channels >> channel) & 1;
         if (IsQuiet(m, plan.op[0]) && IsQuiet(c, plan.op[1])) {
           RenderQuietSpan(plan, s, m, c, ch, muted ? unheard : mix);
         } else if (muted) {
@@ -840,8 +841,11 @@ template <bool kMuting>
         }
       }
       RenderAllLanes(lanes, lane_count, s, mix);
-      if constexpr (kMuting) RenderAllLanes(muted_lanes, muted_count, s, unheard);
-      if (rhythm) RenderRhythmSpan<kMuting>(chip, plans, s, voices[kFirstRhythmChannel], mix);
+      if (muted_count > 0) RenderAllLanes(muted_lanes, muted_count, s, unheard);
+      if (rhythm && muting)
+        RenderRhythmSpan<true>(chip, plans, s, voices[kFirstRhythmChannel], mix);
+      else if (rhythm)
+        RenderRhythmSpan<false>(chip, plans, s, voices[kFirstRhythmChannel], mix);
     }
     if (!rhythm) chip.noise = NoiseAfter(chip.noise, static_cast<uint32_t>(n));
     for (int channel = 0; channel < kOplChannels; ++channel) {
@@ -855,18 +859,11 @@ template <bool kMuting>
   }
 }
 
-[[gnu::noinline]] void GenerateMuting(Opl2& chip, int16_t* out, size_t count) {
-  GenerateMix<true>(chip, out, count);
-}
-
 }  // namespace
 
 void Generate(Opl2& chip, int16_t* out, size_t count) {
   if (count == 0) return;
-  if (chip.muted_channels == 0)
-    GenerateMix<false>(chip, out, count);
-  else
-    GenerateMuting(chip, out, count);
+  GenerateMix(chip, out, count);
   chip.tremolo = static_cast<uint8_t>(TremoloAt(chip, chip.sample_count));
 }
 

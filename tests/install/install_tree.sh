@@ -19,8 +19,8 @@ diff -u "$here/installed_files.txt" "$work/files.txt" || fail "the installed fil
 # The same run by the program's name and by a link to it, each from a
 # directory of its own away from the installed tree.
 mkdir "$work/links"
-ln -s "$usr/bin/intro" "$work/links/intro"
-for program in "$usr/bin/intro" "$work/links/intro"; do
+ln -s "$usr/bin/vitreous" "$work/links/vitreous"
+for program in "$usr/bin/vitreous" "$work/links/vitreous"; do
   run="$(mktemp -d "$work/run.XXXX")"
   (cd "$run" && "$program" --headless --esc-at 0 --video v.avi --video-scale 1x1 \
     >stdout.txt 2>stderr.txt) || fail "$program: exit $?: $(cat "$run/stderr.txt")"
@@ -32,7 +32,7 @@ done
 # Both programs give the package's version: packaging/changelog's.
 version="$(sed -n '1s/^vitreous (\([^)]*\)).*/\1/p' "$here/../../packaging/changelog")"
 [ -n "$version" ] || fail "no version in packaging/changelog"
-for program in intro hscplay; do
+for program in vitreous hscplay; do
   answer="$("$usr/bin/$program" --version 2>"$work/version_stderr.txt")" ||
     fail "$program --version: exit $?"
   [ "$answer" = "$program $version" ] || fail "$program --version: '$answer', not '$program $version'"
@@ -45,11 +45,11 @@ for page in "$usr"/share/man/man1/*.1.gz; do
   warnings="$(zcat "$page" | groff -man -ww -z 2>&1)" || fail "$page does not format"
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
-manual="$(zcat "$usr/share/man/man1/intro.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')"
-options="$("$usr/bin/intro" --help 2>&1 | grep -o -- '--[a-z-]*' | sort -u)"
-[ -n "$options" ] || fail "intro --help lists no option"
+manual="$(zcat "$usr/share/man/man1/vitreous.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')"
+options="$("$usr/bin/vitreous" --help 2>&1 | grep -o -- '--[a-z-]*' | sort -u)"
+[ -n "$options" ] || fail "vitreous --help lists no option"
 for option in $options; do
-  grep -q -- "$option" <<<"$manual" || fail "intro.1 does not describe $option"
+  grep -q -- "$option" <<<"$manual" || fail "vitreous.1 does not describe $option"
 done
 
 # The desktop entry.
@@ -68,4 +68,4 @@ for icon in "$usr"/share/icons/hicolor/*/apps/"$icon_name".png; do
     awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
   [ "${w}x${h}" = "$size" ] || fail "$icon is ${w}x${h}"
 done
-echo "installed tree: $(wc -l <"$work/files.txt") files; the installed intro writes videos"
+echo "installed tree: $(wc -l <"$work/files.txt") files; the installed vitreous writes videos"

@@ -30,7 +30,7 @@ for field in Section Maintainer Description; do
 done
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
-for binary in usr/bin/intro usr/bin/hscplay usr/libexec/vitreous/libintro_video_encoder.so; do
+for binary in usr/bin/vitreous usr/bin/hscplay usr/libexec/vitreous/libintro_video_encoder.so; do
   file "$work/root/$binary" | grep -q ', stripped' || fail "$binary is not stripped"
 done
 

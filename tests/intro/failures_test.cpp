@@ -281,7 +281,7 @@ TEST_F(ScratchSafetyTest, LeftoversOfAnEarlierRunAreTakenOverAndNamedInOneLine) 
     RunToTheEnd();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, c.line.empty() ? ""
-                                   : "intro: taking over the scratch files left by an earlier "
+                                   : "vitreous: taking over the scratch files left by an earlier "
                                      "run, to be erased: " +
                                          c.line + "\n")
         << c.what;
@@ -323,7 +323,7 @@ TEST_F(HostFailureTest, AnOutputThatFailsDuringTheShowLeavesNoScratchFile) {
         if (!host::StartTaps(options)) std::abort();
         RunToTheEnd();
       },
-      ::testing::ExitedWithCode(1), "intro: cannot write o.txt: File too large");
+      ::testing::ExitedWithCode(1), "vitreous: cannot write o.txt: File too large");
   EXPECT_EQ(Stdout(), "decrunching/initializing..\r\n");
   EXPECT_EQ(FilesLeft(), std::vector<std::string>{});
 }

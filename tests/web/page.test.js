@@ -262,19 +262,19 @@ test("an output rate the chip cannot serve: the show goes on silently, saying so
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => intro.state === "ended", { timeout: 100e3, polling: 100 });
   await page.close();
-  assert.deepStrictEqual(errors, ["intro: no sound (output rate 500000 Hz)"]);
+  assert.deepStrictEqual(errors, ["vitreous: no sound (output rate 500000 Hz)"]);
 });
 
 test("options the page cannot honour end the program with a message", { timeout: 60e3 }, async () => {
   const cases = [
-    ["?no-such-option", /intro: unknown option 'no-such-option'/],
+    ["?no-such-option", /vitreous: unknown option 'no-such-option'/],
     ["?record=rec", /--record is not available in the page/],
     ["?video=x.avi", /--video is not available in the page/],
     ["?headless", /--headless is not available in the page/],
-    ["?esc-after-frames=many", /intro: esc-after-frames takes/],
-    ["?esc-at=1%00", /intro: esc-at takes .* not '1%00'/],
-    ["?pace=machine&pace=frame", /intro: pace is given twice/],
-    ["?dac=loud", /intro: dac takes on or off, not 'loud'/],
+    ["?esc-after-frames=many", /vitreous: esc-after-frames takes/],
+    ["?esc-at=1%00", /vitreous: esc-at takes .* not '1%00'/],
+    ["?pace=machine&pace=frame", /vitreous: pace is given twice/],
+    ["?dac=loud", /vitreous: dac takes on or off, not 'loud'/],
   ];
   for (const [query, message] of cases) {
     const { page, errors } = await openPage(query);
@@ -298,7 +298,7 @@ test("opened from the disk, the page says that it has to be served", { timeout: 
   await page.waitForFunction(() => ["failed", "exited"].includes(intro.state), { timeout: 30e3 });
   const said = await page.evaluate(() => line.textContent);
   await page.close();
-  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server/, said);
+  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server.*vitreous\.html beside it plays from the disk/, said);
 });
 
 test("each play frees the one before it", { timeout: 300e3 }, async () => {

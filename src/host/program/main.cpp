@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<host::Options> options = host::ParseOptions(argc, argv, &error);
   if (!options) {
-    std::fprintf(stderr, "intro: %s\n%s", error.c_str(), host::kUsage);
+    std::fprintf(stderr, "vitreous: %s\n%s", error.c_str(), host::kUsage);
     return host::kUsageExitCode;
   }
   if (options->help || options->version) {
@@ -31,16 +31,16 @@ int main(int argc, char** argv) {
     if (options->help)
       std::fputs(host::kUsage, stdout);
     else
-      std::fputs("intro " PACKAGE_VERSION "\n", stdout);
+      std::fputs("vitreous " PACKAGE_VERSION "\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fputs("intro: cannot write to standard output\n", stderr);
+      std::fputs("vitreous: cannot write to standard output\n", stderr);
       return host::kHostFailureExitCode;
     }
     return 0;
   }
   // Held for the run's life, headless or live, from before the start line.
   if (!host::LockCurrentDirectory(&error)) {
-    std::fprintf(stderr, "intro: %s\n", error.c_str());
+    std::fprintf(stderr, "vitreous: %s\n", error.c_str());
     return host::kHostFailureExitCode;
   }
   host::SetRunTap(&host::kVideoRunTap);

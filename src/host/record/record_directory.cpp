@@ -66,7 +66,7 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
   std::string path = dir;
   while (path.size() > 1 && path.back() == '/') path.pop_back();  // "link/" would follow it
   if (path.empty()) {
-    std::fprintf(stderr, "intro: --record: the directory name is empty\n");
+    std::fprintf(stderr, "vitreous: --record: the directory name is empty\n");
     return false;
   }
   claimed->path = path;
@@ -84,12 +84,12 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
     else if (!empty)
       refusal = "is not empty";
   } else if (!MakeParents(*claimed, ec)) {
-    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n", path.c_str(),
                  ec.message().c_str());
     return false;
   }
   if (refusal) {
-    std::fprintf(stderr, "intro: --record: %s %s\n", path.c_str(), refusal);
+    std::fprintf(stderr, "vitreous: --record: %s %s\n", path.c_str(), refusal);
     return false;
   }
   const bool existed = std::filesystem::exists(status);
@@ -97,7 +97,7 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
   if (existed && (error == EACCES || error == EPERM || error == EROFS)) {
     claimed->written = path;  // a folder the intro may not write beside
   } else if (error) {
-    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n", path.c_str(),
                  error == EEXIST ? "it appeared meanwhile" : std::strerror(error));
     RemoveRecordDirectory(*claimed);
     return false;
@@ -107,7 +107,7 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
   } else {
     claimed->written = claimed->out.temp_path;
   }
-  RemoveStaleTempOutputs(DirectoryOf(path), "intro", IsRecordingEntry);
+  RemoveStaleTempOutputs(DirectoryOf(path), "vitreous", IsRecordingEntry);
   return true;
 }
 

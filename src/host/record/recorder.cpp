@@ -58,7 +58,7 @@ constexpr char kIndexName[] = "frames.tsv";
 // recording runs (not from RecorderClose, which runs as the program ends).
 void StopRecording(const std::string& path, const char* why, bool tell_owner) {
   if (g_recorder.stopped) return;
-  std::fprintf(stderr, "intro: --record: cannot write %s: %s; recording stopped\n", path.c_str(),
+  std::fprintf(stderr, "vitreous: --record: cannot write %s: %s; recording stopped\n", path.c_str(),
                why);
   g_recorder.stopped = true;
   if (tell_owner && g_recorder.on_failure) g_recorder.on_failure();
@@ -118,8 +118,8 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
   g_recorder.next_frame = 0;
   const int index = CreateNewFile(WrittenPath(kIndexName).c_str());
   if (index < 0) {
-    std::fprintf(stderr, "intro: --record: cannot create %s: %s\n", ShownPath(kIndexName).c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n",
+                 ShownPath(kIndexName).c_str(), std::strerror(errno));
     g_recorder.open = true;  // so that the directories made are taken away
     RecorderAbandon();
     return false;

@@ -83,7 +83,7 @@ std::string StatsPath() {
 }
 
 void SayStatsNotWritten(const std::string& path, int error) {
-  std::fprintf(stderr, "intro: %s: %s\n", kStatsEnvironment,
+  std::fprintf(stderr, "vitreous: %s: %s\n", kStatsEnvironment,
                WholeNewFileFailure(path, error).c_str());
 }
 
@@ -147,7 +147,7 @@ void OpenSound(ChipOutput output) {
   g_session.opl_queue = std::make_unique<OplWriteQueue>();
   if (!g_session.screen->open_sound(g_session.opl_queue.get(), output)) return;
   if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
-    std::fputs("intro: the AdLib card has no room for the sound's listener\n", stderr);
+    std::fputs("vitreous: the AdLib card has no room for the sound's listener\n", stderr);
     HostFailure();
   }
   g_session.sound_open = true;

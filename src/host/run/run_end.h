@@ -4,8 +4,8 @@
 
 namespace host {
 
-// Leads every message of the host ("intro: cannot write ...").
-inline constexpr const char* kProgramName = "intro";
+// Leads every message of the host ("vitreous: cannot write ...").
+inline constexpr const char* kProgramName = "vitreous";
 
 // An output, a device or a resource of the host failed (said on stderr).
 inline constexpr int kHostFailureExitCode = 1;

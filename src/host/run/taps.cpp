@@ -39,7 +39,7 @@ bool ClearOfScratchFiles(const Options& options) {
   for (const auto& [option, path] : outputs) {
     if (path->empty() || !NamesScratchFileHere(*path)) continue;
     std::fprintf(stderr,
-                 "intro: %s: %s is one of the program's scratch files in the current directory; "
+                 "vitreous: %s: %s is one of the program's scratch files in the current directory; "
                  "choose another name\n",
                  option, path->c_str());
     return false;
@@ -49,7 +49,7 @@ bool ClearOfScratchFiles(const Options& options) {
 
 bool AtExit(void (*hook)()) {
   if (pc::AddExitHook(hook)) return true;
-  std::fputs("intro: no room for another exit hook\n", stderr);
+  std::fputs("vitreous: no room for another exit hook\n", stderr);
   return false;
 }
 

@@ -31,7 +31,7 @@ std::atomic<WindowLink*> g_lost_link{nullptr};
 // so the run ends as a break does, with every output finished.
 void OnDisplayLost(const char* why) {
   WindowLink* link = g_lost_link.load();
-  std::fprintf(stderr, "intro: the window is gone (%s)\n", why);
+  std::fprintf(stderr, "vitreous: the window is gone (%s)\n", why);
   link->display_lost.store(true);
   ReportState(*link, ThreadState::kLost, why, nullptr);
   pc::RequestBreak();
@@ -98,7 +98,7 @@ void RunDisplayThread(WindowLink& link) {
   if (!OpenWindowPicture(d.picture, d.window, &d.figures, &error)) {
     // The run has begun by now: it ends as a break, with its outputs whole.
     if (link.display_lost.load()) return;
-    std::fprintf(stderr, "intro: the window cannot show the picture (%s)\n", error.c_str());
+    std::fprintf(stderr, "vitreous: the window cannot show the picture (%s)\n", error.c_str());
     pc::RequestBreak();
     CloseDisplay(d);
     ReportState(link, ThreadState::kEnded, {}, &d.figures);

@@ -76,7 +76,8 @@ bool HasDisplayServer() {
 }
 
 int NoDisplay(const std::string& why) {
-  std::fprintf(stderr, "intro: no display to open a window on (%s); try --headless\n", why.c_str());
+  std::fprintf(stderr, "vitreous: no display to open a window on (%s); try --headless\n",
+               why.c_str());
   return kHostFailureExitCode;
 }
 

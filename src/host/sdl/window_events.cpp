@@ -21,7 +21,7 @@ void Carry(Display& d, KeyAction action) {
     case KeyAction::kScreenshot:
       if (const ScreenshotOutcome shot = SaveScreenshot(*d.shown.frame, d.shown.cursor_visible);
           !shot.written)
-        std::fprintf(stderr, "intro: Ctrl+F5: %s\n", shot.failure.c_str());
+        std::fprintf(stderr, "vitreous: Ctrl+F5: %s\n", shot.failure.c_str());
       break;
     case KeyAction::kVideoCapture:
       LiveVideoToggle();

@@ -39,7 +39,7 @@ struct VideoFileRequest {
   std::string path;
   VideoKind kind = VideoKind::kNone;
   VideoFrameSize size;
-  std::string label = "intro: --video";  // leads every message
+  std::string label = "vitreous: --video";  // leads every message
   // Called once at the first failure while the file is written, after its
   // one line on stderr and with the file already taken away.
   void (*on_failure)() = nullptr;

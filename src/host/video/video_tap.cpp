@@ -29,13 +29,13 @@ bool Start(const Options& options) {
   if (!live && options.video_path.empty()) return true;
   if (live && !LiveVideoAttach(options.chip_output)) return false;
   if (!pc::AddExitHook(FinishAtExit)) {
-    std::fputs("intro: no room for another exit hook\n", stderr);
+    std::fputs("vitreous: no room for another exit hook\n", stderr);
     return false;
   }
   if (options.video_path.empty()) return true;
   if (NamesScratchFileHere(options.video_path)) {
     std::fprintf(stderr,
-                 "intro: --video: %s is one of the program's scratch files in the current "
+                 "vitreous: --video: %s is one of the program's scratch files in the current "
                  "directory; choose another name\n",
                  options.video_path.c_str());
     return false;

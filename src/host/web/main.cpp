@@ -36,7 +36,7 @@ int main() {
   std::optional<host::Options> options =
       host::ParsePageQuery(std::string(query, static_cast<size_t>(length)), &error);
   if (!options) {
-    std::fprintf(stderr, "intro: %s\n", error.c_str());
+    std::fprintf(stderr, "vitreous: %s\n", error.c_str());
     return host::kUsageExitCode;
   }
   page_options(options->pace == pc::Pace::kFrame, options->mute);

@@ -16,7 +16,7 @@ bool StartCapture(const CaptureOptions& options) {
   if (options.wav_path.empty() && options.opl_log_path.empty() && options.vgm_path.empty() &&
       options.dro_path.empty())
     return true;
-  std::fputs("intro: the page writes no files\n", stderr);
+  std::fputs("vitreous: the page writes no files\n", stderr);
   return false;
 }
 
@@ -27,7 +27,7 @@ bool FinishCapture() {
 void CancelCapture() {}
 
 bool RecorderOpen(const std::string&, void (*)()) {
-  std::fputs("intro: the page records no frames\n", stderr);
+  std::fputs("vitreous: the page records no frames\n", stderr);
   return false;
 }
 

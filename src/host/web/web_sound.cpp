@@ -73,11 +73,11 @@ PAGE_CALL(page_audio_figures) int page_audio_figures(double ahead_ms, char* out,
 bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output) {
   const int rate_hz = page_audio_open(kWebPrebufferMs, output == ChipOutput::kDac);
   if (rate_hz <= 0) {
-    std::fputs("intro: no sound (the browser offers no Web Audio)\n", stderr);
+    std::fputs("vitreous: no sound (the browser offers no Web Audio)\n", stderr);
     return false;
   }
   if (!ResamplerServes(rate_hz)) {
-    std::fprintf(stderr, "intro: no sound (output rate %d Hz)\n", rate_hz);
+    std::fprintf(stderr, "vitreous: no sound (output rate %d Hz)\n", rate_hz);
     page_audio_stop();
     return false;
   }

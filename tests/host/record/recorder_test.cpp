@@ -187,7 +187,7 @@ TEST_P(RecorderFullDisk, LeavesAnIndexThatMatchesThePictures) {
   const FullDiskCase& c = GetParam();
   const fs::path dir = root_ / "rec";
   EXPECT_EXIT(_exit(RecordUnderFileSizeLimit(dir, c)), testing::ExitedWithCode(11),
-              "^intro: --record: cannot write " + (dir / c.failing_file).string() +
+              "^vitreous: --record: cannot write " + (dir / c.failing_file).string() +
                   ": File too large; recording stopped\n$");
   std::vector<std::string> lines;
   std::istringstream index(ReadText(dir / "frames.tsv"));

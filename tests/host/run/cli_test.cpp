@@ -160,7 +160,7 @@ TEST_F(CliTest, BadOptionsAreRefusedOnStandardError) {
     Result r = Run(args);
     EXPECT_EQ(r.exit_code, kUsageExit);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("intro: "), std::string::npos);
+    EXPECT_NE(r.err.find("vitreous: "), std::string::npos);
   }
 }
 
@@ -224,7 +224,7 @@ size_t Count(const std::string& text, char c) {
 // standard error as well, where that is open; a run that ends so, before
 // its first frame, leaves no output.
 TEST_F(CliTest, ClosedStandardDescriptorsAreNeverAFileOfTheRun) {
-  const std::string said = "intro: cannot write to standard output\n";
+  const std::string said = "vitreous: cannot write to standard output\n";
   struct Case {
     std::vector<int> closed;
     std::string stdout_to;
@@ -260,7 +260,7 @@ TEST_F(CliTest, AReadOnlyCurrentDirectoryIsNamedBesideItsRunTimeError) {
   fs::permissions(dir_ / "run", fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.exit_code, 5) << r.err;
   EXPECT_EQ(r.out, "decrunching/initializing..\r\nRuntime error 005 at 0005:0101.\r\n");
-  EXPECT_EQ(r.err, "intro: the current directory " + fs::canonical(dir_ / "run").string() +
+  EXPECT_EQ(r.err, "vitreous: the current directory " + fs::canonical(dir_ / "run").string() +
                        " cannot be written (Permission denied); the show writes its scratch "
                        "files there\n");
   EXPECT_TRUE(Left(dir_ / "run").empty());
@@ -290,7 +290,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
     Result r = Run(args, setup);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "decrunching/initializing..\r\n");
-    EXPECT_EQ(r.err, "intro: cannot write " + c.lost + ": File too large\n");
+    EXPECT_EQ(r.err, "vitreous: cannot write " + c.lost + ": File too large\n");
     EXPECT_FALSE(fs::exists(dir_ / "run" / c.lost));
     for (const std::string& name : Left(dir_ / "run"))  // no scratch file either
       EXPECT_EQ(name, "rec") << "left in the run's directory";

@@ -26,7 +26,7 @@ TEST(HeldStderr, PassesOnAllButTheLibrarysLines) {
       {"ALSA lib conf.c:4555:(snd_config_update_r) Cannot access file x\n"
        "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n",
        ""},
-      {"ALSA lib a\nintro: ours\nALSA lib b\nother\n", "intro: ours\nother\n"},
+      {"ALSA lib a\nvitreous: ours\nALSA lib b\nother\n", "vitreous: ours\nother\n"},
       {"a line of ours that mentions ALSA lib in passing\n",
        "a line of ours that mentions ALSA lib in passing\n"},
       {"ALSA lib a\nlast, without its newline", "last, without its newline"},

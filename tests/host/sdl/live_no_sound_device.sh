@@ -30,6 +30,6 @@ timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$intro"
 fail() { echo "FAIL: $*"; cat stderr.txt; exit 1; }
 [ -f exit_code.txt ] || fail "the run did not finish"
 [ "$(cat exit_code.txt)" = 255 ] || fail "exit code $(cat exit_code.txt)"
-[ "$(wc -l <stderr.txt)" = 1 ] && grep -q '^intro: no sound (' stderr.txt ||
+[ "$(wc -l <stderr.txt)" = 1 ] && grep -q '^vitreous: no sound (' stderr.txt ||
   fail "stderr is not our one line about the sound"
 echo "ok: $(cat stderr.txt)"

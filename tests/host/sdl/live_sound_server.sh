@@ -78,7 +78,7 @@ start_intro stopped || fail "no window"
 wait_for_lens_scene "$window" 30 || fail "the lens scene did not show"
 end_intro SIGTERM
 [ "$code" = 255 ] || fail "exit code $code"
-[ "$(cat "$run/stderr.txt")" = "intro: no sound (the sound device did not start within 3 s)" ] ||
+[ "$(cat "$run/stderr.txt")" = "vitreous: no sound (the sound device did not start within 3 s)" ] ||
   fail "not the one line about the sound"
 awk -v ms="$(figure first_frame_ms)" 'BEGIN { exit !(ms > 0 && ms <= 3500) }' ||
   fail "the first frame came after $(figure first_frame_ms) ms"

@@ -10,7 +10,7 @@
 # has begun. With IDLE_SINK=1 the sink is left idle, a device that starts
 # late: the show then waits for it (sound_start_wait_ms) and no write is
 # late. Not part of the test run: it takes as long as the show.
-#   tests/host/sdl/long_live_run.sh build/src/host/intro [SECONDS] [WIDTHxHEIGHT]
+#   tests/host/sdl/long_live_run.sh build/src/host/vitreous [SECONDS] [WIDTHxHEIGHT]
 # The window is 960x720 unless a size is given (then full screen on a
 # display of that size).
 set -uo pipefail

@@ -45,7 +45,7 @@ TEST_F(EncoderLocation, IsFoundWhereverTheProgramLeadsAndNamedNormalised) {
   Put(std::string("build/") + kModule);
   Put("moved/bin/intro");
   Put(std::string("moved/libexec/vitreous/") + kModule);
-  Put("home/bin/intro");  // a hard link to the installed intro: its own path
+  Put("home/bin/intro");  // a hard link to the installed vitreous: its own path
   Put(std::string("usr/libexec/vitreous/") + kModule);
   const std::string installed = At("usr/libexec/vitreous");
   const struct {

@@ -68,8 +68,8 @@ fail() { echo "$1"; cat stderr.txt; exit 1; }
 [ -e intro-001.avi ] || fail "no intro-001.avi"
 [ "$(cat intro-000.avi)" = mine ] || fail "the user's intro-000.avi was replaced"
 ls -A | grep -q '\.part$' && fail "a temporary file was left"
-grep -q "intro: recording intro-000.avi" stderr.txt || fail "the start was not said"
-grep -qx "intro: Alt+F5: intro-000.avi was taken meanwhile; the video is intro-001.avi" stderr.txt ||
+grep -q "vitreous: recording intro-000.avi" stderr.txt || fail "the start was not said"
+grep -qx "vitreous: Alt+F5: intro-000.avi was taken meanwhile; the video is intro-001.avi" stderr.txt ||
   fail "the new name was not said"
 facts="$(ffprobe -v error -show_entries stream=codec_name,r_frame_rate,nb_frames -of csv=p=0 intro-001.avi)"
 echo "$facts" | grep -q '^ffv1,125875/1796,' || fail "video stream: $facts"

@@ -417,7 +417,7 @@ TEST(MovieFile, BadVideoOptionsAreRefusedBeforeAnythingRuns) {
     std::string joined;
     for (const std::string& a : args) joined += a + " ";
     EXPECT_EQ(r.exit_code, 64) << joined;  // EX_USAGE
-    EXPECT_EQ(r.err.rfind("intro: --video", 0), 0u) << joined << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("vitreous: --video", 0), 0u) << joined << ": " << r.err;
     EXPECT_TRUE(Names(dir).empty()) << joined;
   }
 }
@@ -525,7 +525,7 @@ TEST(MovieFile, TemporaryFilesOfDeadRunsAreRemovedByTheNextVideo) {
   const Result r = RunIntro(dir, {"--headless", "--esc-at", "1", "--video", "out/show.avi"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_EQ(r.err.rfind("intro: removed 3 files left unfinished", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("vitreous: removed 3 files left unfinished", 0), 0u) << r.err;
   for (const Fixture& f : fixtures) {
     EXPECT_EQ(fs::exists(fs::symlink_status(out / f.name)), !f.removed) << f.name;
     EXPECT_EQ(r.err.find("out/" + f.name) != std::string::npos, f.removed) << f.name;

@@ -267,7 +267,7 @@ function runIntro(page) {
       resume();
     })
     .catch((e) => {
-      console.error("intro: cannot load intro.wasm (" + e + ")");
+      console.error("vitreous: cannot load intro.wasm (" + e + ")");
       page.onFail("the intro could not be loaded");
     });
   return { pause() { if (ex) { enter(() => ex.web_pause()); news(); } } };
