@@ -10,6 +10,7 @@ set -euo pipefail
 play=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core unifont
+  libncurses-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 web=(emscripten g++ cmake ninja-build unifont terser)

@@ -134,6 +134,22 @@ TEST_F(MusicSong, EndsAtItsLengthAfterFadingOut) {
   EXPECT_EQ(music::MusicSongNow().elapsed_ps, end);
 }
 
+// An end moved past the first pass: the song plays on into its second pass,
+// which the position counts, and ends at the new end; moved back to one
+// already passed, it ends at the next tick.
+TEST_F(MusicSong, AnEndMovedOnPlaysFurtherPassesAndOneMovedBackEndsIt) {
+  EXPECT_EQ(music::MusicSongNow().pass, 1);
+  music::MusicSetEnd(3 * End());
+  pc::AdvanceTo(End() + pc::kPsPerSecond);
+  music::MusicSongPosition p = music::MusicSongNow();
+  EXPECT_FALSE(p.finished);
+  EXPECT_EQ(p.pass, 2);
+  EXPECT_EQ(p.position, 0);
+  music::MusicSetEnd(End());
+  RunToTick(length_->end_tick + 40);
+  EXPECT_TRUE(music::MusicSongNow().finished);
+}
+
 TEST_F(MusicSong, AJumpBackOutOfTheFadePlaysAtFullLoudnessAgain) {
   const int full = counter_.carrier0_levels.back();  // as the start-up wrote it
   RunToTick(length_->end_tick - 10);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "host/hscplay/meter.h"
 #include "host/hscplay/module_file.h"
 #include "host/hscplay/play_length.h"
+#include "host/hscplay/render.h"
 #include "host/hscplay/seek.h"
 #include "host/hscplay/signals.h"
 #include "host/hscplay/terminal.h"
@@ -274,7 +276,7 @@ void SeekTo(const Module& module, const hsc::HscSongLength& length, const Option
   const pc::EmuTime wall = host::LiveWallNow();
   g_live.base = wall - pc::Now();
   host::AudioOutHandOver(*chip, wall);
-  MeterReset(pc::Now());
+  MeterTakeChip(*chip, pc::Now());
   if (!AddListeners())
     std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
   if (paused) music::MusicSetPaused(true);
@@ -406,6 +408,8 @@ void WriteFigures(const std::string& path, double started_s, double clock_start_
 }  // namespace
 
 int PlayAloud(const Options& options, double started_s) {
+  // The terminal's character set, for how wide each character of a name is.
+  std::setlocale(LC_CTYPE, "");
   auto queue = std::make_unique<host::OplWriteQueue>();
   pc::DetachHost();
   pc::ResetMachine();
@@ -420,6 +424,7 @@ int PlayAloud(const Options& options, double started_s) {
       stats.clear();
     }
   }
+  host::AudioOutSetDeviceName(options.device);
   host::AudioOutOpen(queue.get(), options.output);
   g_live = LiveState{};
   g_live.queue = queue.get();
@@ -438,7 +443,7 @@ int PlayAloud(const Options& options, double started_s) {
     return 1;
   }
   g_live.view = ::isatty(STDOUT_FILENO);
-  g_live.colour = ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR"));
+  g_live.colour = false;
   g_live.forever = options.loops_forever;
   g_live.loops = options.loops;
   // --mute and --solo as the keys would set them.
@@ -446,6 +451,8 @@ int PlayAloud(const Options& options, double started_s) {
   ApplyMutes();
   InstallLiveSignals();
   TerminalEnter();
+  g_live.colour =
+      ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR")) && TerminalColours() >= 8;
   MeterReset(0);
   host::LiveClockStart();
   const double clock_start_s = host::MonotonicSeconds();
@@ -461,7 +468,10 @@ int PlayAloud(const Options& options, double started_s) {
     std::string why;
     if (!LoadModule(path, module, why)) {
       if (g_live.view) LeaveView();
+      // The message outlives the alternate screen.
+      TerminalScreenAside();
       std::fprintf(stderr, "hscplay: %s %s\n", ShownName(path).c_str(), why.c_str());
+      TerminalScreenBack();
       status = 1;
       i += direction;
       if (i < 0) {
@@ -474,6 +484,18 @@ int PlayAloud(const Options& options, double started_s) {
     hsc::HscFindLength(module.bytes.data(), module.bytes.size(), SearchCapTicks(), *length);
     music::MusicPlaySong(module.bytes.data(), module.bytes.size(), length.get(),
                          SongEnd(*length, options));
+    if (options.start.given) {
+      pc::EmuTime at = static_cast<pc::EmuTime>(options.start.seconds * pc::kPsPerSecond);
+      if (options.start.order >= 0 &&
+          !RowStartTime(module, options.start.order, options.start.row, at)) {
+        TerminalScreenAside();
+        std::fprintf(stderr, "hscplay: %s never plays row %d of order entry %d (--start)\n",
+                     path.c_str(), options.start.row, options.start.order);
+        TerminalScreenBack();
+        at = 0;
+      }
+      SeekTo(module, *length, options, at);
+    }
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);

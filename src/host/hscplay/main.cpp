@@ -19,6 +19,7 @@
 #include "host/hscplay/signals.h"
 #include "host/live/live_clock.h"
 #include "host/output/standard_descriptors.h"
+#include "host/sdl/audio_out.h"
 #include "hsc/hsc_length.h"
 
 namespace {
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
   }
   if (options.version) {
     std::fputs("hscplay " PACKAGE_VERSION "\n", stdout);
+    return WithStandardOutputWritten(0);
+  }
+  if (options.list_devices) {
+    host::AudioOutSetProgramName("hscplay");
+    std::vector<std::string> names;
+    if (!host::AudioOutListDevices(names)) return kExitRefused;
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
     return WithStandardOutputWritten(0);
   }
   const std::pair<const char*, const std::string*> streamed[] = {{"--wav", &options.wav},

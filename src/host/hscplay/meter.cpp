@@ -84,6 +84,11 @@ void MeterReset(pc::EmuTime t) {
   g_meter.first_key_on = -1;
 }
 
+void MeterTakeChip(const opl::Opl2& chip, pc::EmuTime t) {
+  g_meter.chip = chip;
+  g_meter.samples = SampleAt(t);
+}
+
 int MeterBarCells(float peak, int width) {
   if (!(peak > 0.0f)) return 0;
   const double db = 20.0 * std::log10(peak);

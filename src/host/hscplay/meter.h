@@ -24,6 +24,9 @@ void MeterTakePeaks(float peaks[opl::kOplChannels]);
 pc::EmuTime MeterFirstKeyOn();
 // Back to a silent chip at time `t` (program start; tests).
 void MeterReset(pc::EmuTime t);
+// The chip as it stands at time `t` after a jump in the song (the notes
+// sounding there show at once); the peaks and the first key-on stay.
+void MeterTakeChip(const opl::Opl2& chip, pc::EmuTime t);
 
 // The bar of a peak on a decibel scale: 0 .. width cells, the floor at
 // kMeterFloor_dB.

@@ -120,6 +120,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       *flag = true;
       continue;
     }
+    if (arg == "--list-devices") {
+      o.list_devices = true;
+      continue;
+    }
     std::string* path = arg == "--wav"       ? &o.wav
                         : arg == "--opl-log" ? &o.opl_log
                         : arg == "--vgm"     ? &o.vgm
@@ -128,7 +132,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
                                              : nullptr;
     const bool takes_value = path != nullptr || arg == "--seconds" || arg == "--loops" ||
                              arg == "--dac" || arg == "--mute" || arg == "--solo" ||
-                             arg == "--start" || arg == "--rate";
+                             arg == "--start" || arg == "--rate" || arg == "--device";
     if (!takes_value) {
       error = "unknown option " + arg;
       return false;
@@ -180,6 +184,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
             value + "'";
         return false;
       }
+    } else if (arg == "--device") {
+      if (value.empty()) {
+        error = "--device needs a device's name (hscplay --list-devices names them)";
+        return false;
+      }
+      o.device = value;
     } else if (arg == "--rate") {
       if (value != "49716" && value != "48000" && value != "44100") {
         error = "--rate takes 49716, 48000 or 44100, not '" + value + "'";
@@ -195,7 +205,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
   }
   o.muted_channels =
       static_cast<uint16_t>((mutes | (solos != 0 ? ~solos : 0)) & ((1u << opl::kOplChannels) - 1));
-  if (o.help || o.version) return true;
+  if (o.help || o.version || (o.list_devices && o.files.empty())) return true;
   if (o.files.empty()) {
     error = "no module named";
     return false;
@@ -209,13 +219,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
     error = "--loops inf plays forever: a rendering of it needs --start and --seconds";
     return false;
   }
-  if (o.start.given && !Renders(o)) {
-    error =
-        "--start is for renderings (--wav or --stems): played aloud, a song starts at its start";
-    return false;
-  }
   if (o.start.given && (!o.opl_log.empty() || !o.vgm.empty() || !o.dro.empty())) {
     error = "--start begins the sound only: it cannot be used with --opl-log, --vgm or --dro";
+    return false;
+  }
+  if (o.list_devices) {
+    error = "--list-devices plays nothing: give it alone";
+    return false;
+  }
+  if (!o.device.empty() && (Renders(o) || o.info)) {
+    error = "--device is the sound device's: it cannot be used with --info or an output";
     return false;
   }
   if (o.rate_hz != opl::kOplRateHz && o.wav.empty() && o.stems.empty()) {
@@ -235,14 +248,16 @@ const char* UsageText() {
   return "usage: hscplay [--loops N|inf | --seconds S] [--start TIME] [--wav OUT]\n"
          "               [--opl-log OUT] [--vgm OUT] [--dro OUT] [--stems DIR]\n"
          "               [--mute LIST] [--solo LIST] [--rate HZ] [--dac on|off] [--force]\n"
-         "               MODULE...\n"
+         "               [--device NAME] MODULE...\n"
          "       hscplay --info MODULE...\n"
          "       hscplay --version\n"
+         "       hscplay --list-devices\n"
          "Plays HSC-Tracker modules (.hsc, packed .hsp) aloud, or renders them to files.\n"
          "With several modules, each OUT names a directory (ending in /); OUT - is\n"
          "standard output (one module). --mute and --solo take channels (1,3 or 2-4)\n"
          "and leave them out of the sound, or all but them; --stems writes one WAV per\n"
          "channel. --start takes seconds or ORDER:ROW; --rate 44100 or 48000 for the WAV.\n"
+         "--device NAME plays through that sound device (--list-devices names them).\n"
          "--dac on: the WAV and the sound through the chip's YM3014B DAC (default off:\n"
          "the linear samples); --opl-log, --vgm and --dro are the same either way.\n";
 }

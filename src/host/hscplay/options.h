@@ -41,7 +41,9 @@ struct Options {
   // A directory for one WAV per channel, each that channel alone.
   std::string stems;
   StartPoint start;
-  int rate_hz = 49'716;  // the WAV's: the chip's own, or 44,100 or 48,000
+  std::string device;         // the sound device by name; empty: the default
+  bool list_devices = false;  // name the sound devices, play nothing
+  int rate_hz = 49'716;       // the WAV's: the chip's own, or 44,100 or 48,000
 };
 
 // "1,3,5-7" as channel bits (bit n: channel n + 1); false for anything but

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,13 +78,20 @@ bool MakeStandardOutputFile(StandardOutput& out) {
     return false;
   }
   out.dir = pattern;
-  out.path = pattern + "/out";
+  out.path = pattern + "/standard-output";
   return true;
 }
 
 // The file's bytes to standard output; false (said) when they do not get
 // there.
 bool SendToStandardOutput(const StandardOutput& out) {
+  // A reader that goes away is a failed write here, not the end of the
+  // program: the file is still to be taken away.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
   const int fd = ::open(out.path.c_str(), O_RDONLY | O_CLOEXEC);
   bool sent = fd >= 0;
   char buffer[1 << 16];
@@ -96,6 +104,7 @@ bool SendToStandardOutput(const StandardOutput& out) {
     if (host::WriteAll(STDOUT_FILENO, buffer, static_cast<size_t>(n)) != 0) sent = false;
   }
   if (fd >= 0) ::close(fd);
+  sigaction(SIGPIPE, &before, nullptr);
   if (!sent) std::fprintf(stderr, "hscplay: cannot write to standard output\n");
   return sent;
 }

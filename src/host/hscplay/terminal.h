@@ -7,15 +7,22 @@
 
 namespace hscplay {
 
-// Raw keys on standard input (when it is a terminal) and the cursor hidden
-// on standard output. Ctrl+C, Ctrl+Z and Ctrl+\ arrive as bytes, not
-// signals: Ctrl+C quits even where SIGINT was ignored at start, and Ctrl+Z
-// stops the program only after the terminal was given back. Registers
-// the restore to run at exit too. False when standard input is no terminal
-// (then nothing is changed and no keys come).
+// Raw keys on standard input (when it is a terminal), and on standard output
+// (a terminal) the alternate screen, its cursor at the top and hidden. Ctrl+C, Ctrl+Z and
+// Ctrl+\ arrive as bytes, not signals: Ctrl+C quits even where SIGINT was ignored at start, and
+// Ctrl+Z stops the program only after the terminal was given back. Registers the restore to run at
+// exit too. False when standard input is no terminal (then nothing is changed and no keys come).
 bool TerminalEnter();
-// Echo, line mode and cursor back as they were; harmless when not entered.
+// Echo, line mode, cursor and the screen back as they were; harmless when
+// not entered. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) puts them
+// back too before the program ends as the signal's default does.
 void TerminalRestore();
+// The alternate screen left for a message that must stay, and taken again
+// (cleared, the cursor at the top).
+void TerminalScreenAside();
+void TerminalScreenBack();
+// The colours the terminfo entry gives the terminal (0: none, or unknown).
+int TerminalColours();
 // Raw keys and the hidden cursor again while entered, after the program
 // was stopped by a signal it could not catch (a shell puts its own modes
 // back meanwhile); harmless when not entered.

@@ -168,7 +168,8 @@ std::vector<ScreenLine> PatternLines(const ViewState& s, const ViewControl& c, i
     }
     lines.push_back({Fit(text, width), row == spot.row ? Tone::kCurrentRow : Tone::kPlain});
   }
-  std::string keys = "tab view  1-9 mute  !..( solo  0 all  l loop  arrows browse  q quit";
+  std::string keys =
+      "tab view  1-9 mute  !..( solo  0 all  l loop  [ ] seek  arrows browse  q quit";
   if (!c.following)
     keys = "browsing " + std::to_string(spot.order) + ":" + Decimal2(spot.row) +
            "  f follow  tab view  1-9 mute  !..( solo  0 all  q quit";

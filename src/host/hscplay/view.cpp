@@ -1,8 +1,11 @@
 // The terminal view's lines.
 #include "host/hscplay/view.h"
 
+#include <wchar.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "host/hscplay/meter.h"
@@ -19,7 +22,7 @@ constexpr const char* kElision = "...";
 // The text as cells of one column each: printable ASCII, and the UTF-8
 // sequences of printable characters from U+00A0 on; anything else a "?"
 // (a terminal would act on control characters, C1 codes and stray bytes).
-// Each character is taken as one column wide.
+// CellColumns says how wide each is.
 std::vector<std::string> Cells(const std::string& text) {
   std::vector<std::string> cells;
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -60,23 +63,47 @@ std::string Joined(const std::vector<std::string>& cells, size_t from, size_t to
   return text;
 }
 
-size_t Columns(const std::string& text) {
-  return Cells(text).size();
+// The columns a cell takes: two for the wide characters of East Asian
+// scripts, as the C library's tables (in a UTF-8 locale) count them; one for
+// every other.
+size_t CellColumns(const std::string& cell) {
+  if (cell.size() < 3) return 1;
+  const auto b = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(cell[i]));
+  };
+  const uint32_t code = cell.size() == 3 ? (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F)
+                                         : (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 |
+                                               (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+  return ::wcwidth(static_cast<wchar_t>(code)) == 2 ? 2 : 1;
 }
 
-// The first `width` columns.
+size_t Columns(const std::string& text) {
+  size_t columns = 0;
+  for (const std::string& cell : Cells(text)) columns += CellColumns(cell);
+  return columns;
+}
+
+// As many whole cells from the front as fit in `width` columns.
 std::string Cut(const std::string& text, size_t width) {
-  const std::vector<std::string> cells = Cells(text);
-  return Joined(cells, 0, std::min(width, cells.size()));
+  std::string out;
+  size_t columns = 0;
+  for (const std::string& cell : Cells(text)) {
+    columns += CellColumns(cell);
+    if (columns > width) break;
+    out += cell;
+  }
+  return out;
 }
 
 // The last columns, behind "...", when the whole is wider than `width`.
 std::string ElideFront(const std::string& text, size_t width) {
   const std::vector<std::string> cells = Cells(text);
-  if (cells.size() <= width) return Joined(cells, 0, cells.size());
+  if (Columns(text) <= width) return Joined(cells, 0, cells.size());
   const size_t elision = std::min(width, std::string(kElision).size());
-  return std::string(kElision, elision) +
-         Joined(cells, cells.size() - (width - elision), cells.size());
+  size_t first = cells.size();
+  for (size_t columns = elision; first > 0 && columns + CellColumns(cells[first - 1]) <= width;)
+    columns += CellColumns(cells[--first]);
+  return std::string(kElision, elision) + Joined(cells, first, cells.size());
 }
 
 // Parts of a line, in their order; the one with the lowest `keep` (the

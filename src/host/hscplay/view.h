@@ -56,7 +56,8 @@ std::string Counted(int count, const char* one, const char* many);
 
 // The view for a terminal of rows × columns, one string per line, none
 // wider than columns − 1 (nor 79): no line reaches the last column, where a
-// terminal wraps. With fewer rows than the full view the meters go first,
+// terminal wraps (wide characters counted as two columns, in a UTF-8
+// locale). With fewer rows than the full view the meters go first,
 // then the keys' line, then the file's, down to the time line alone; a line
 // too wide drops its least needed parts, then is cut. The file's name is
 // shortened at its front, and what a terminal would take as control

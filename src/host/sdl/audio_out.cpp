@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/live/live_clock.h"
 #include "host/run/run_end.h"
@@ -53,6 +55,8 @@ struct AudioOutState {
 AudioOutState& g_audio = *new AudioOutState;
 // Leads the device's messages; the program that opens the device names itself.
 const char* g_program_name = kProgramName;
+// The output device asked for by name; empty: the default.
+std::string g_device_name;
 
 void FillAudio(void*, Uint8* stream, int bytes) {
   const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
@@ -82,7 +86,8 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioSpec* have, std::string* failure) {
   want.callback = FillAudio;
   SDL_AudioDeviceID device = 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device = SDL_OpenAudioDevice(g_device_name.empty() ? nullptr : g_device_name.c_str(), 0, &want,
+                                 have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
     *failure = SDL_GetError();
     return 0;
@@ -151,6 +156,21 @@ void GiveUp() {
 }
 
 }  // namespace
+
+void AudioOutSetDeviceName(const std::string& name) {
+  g_device_name = name;
+}
+
+bool AudioOutListDevices(std::vector<std::string>& names) {
+  HeldStderr held = HoldStderr();
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  const int count = started ? SDL_GetNumAudioDevices(0) : -1;
+  for (int i = 0; i < count; ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  ReleaseStderr(held, kAlsaLinePrefix);
+  if (!started) std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
+  return started;
+}
 
 void AudioOutOpen(OplWriteQueue* queue, ChipOutput output) {
   std::lock_guard<std::mutex> hold(g_audio.lock);

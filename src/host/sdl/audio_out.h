@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/sound/live_sound.h"
 
@@ -30,7 +32,14 @@ struct AudioOutFigures {
   int64_t dropped_writes = 0;
 };
 
-// Starts opening SDL's audio and its default device, paused, on a thread of
+// The output device AudioOutOpen opens, by the name the list gives; empty
+// (the start): the system's default.
+void AudioOutSetDeviceName(const std::string& name);
+// The output devices' names, as SDL's audio driver lists them (it may list
+// none, as a sound server that takes only its default does); false, said on
+// stderr, when SDL's audio does not start.
+bool AudioOutListDevices(std::vector<std::string>& names);
+// Starts opening SDL's audio and its default device (or the one named), paused, on a thread of
 // its own: a sound server that does not answer (stopped, hung) holds up
 // neither the window, nor its keys, nor the program's signals.
 void AudioOutOpen(OplWriteQueue* queue, ChipOutput output);

@@ -5,6 +5,7 @@
 // standard output, and the WAV at another rate.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -196,6 +197,21 @@ TEST_F(SoundTest, StandardOutputTakesTheSameBytesAsAFile) {
     EXPECT_GT(bytes.size(), 64u);
     std::remove(Path("file.out").c_str());
   }
+  // A reader gone before the end: a failed write, said; the file made on the
+  // way is taken away.
+  ASSERT_EQ(mkdir(Path("tmp").c_str(), 0700), 0);
+  const std::string tmp = Path("tmp");
+  const RunResult gone =
+      RunHscplay(dir_, {"--seconds", "3", "--wav", "-", INTRO_SONG_PATH}, [&tmp] {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        int reader[2];
+        if (pipe(reader) != 0) _exit(121);
+        dup2(reader[1], STDOUT_FILENO);
+        close(reader[0]);
+      });
+  EXPECT_EQ(gone.exit_code, 1);
+  EXPECT_NE(gone.err.find("cannot write to standard output"), std::string::npos) << gone.err;
+  EXPECT_EQ(rmdir(tmp.c_str()), 0) << "something left in TMPDIR";
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const RunResult tty = RunHscplay(dir_, {"--seconds", "3", "--wav", "-", INTRO_SONG_PATH},
@@ -204,6 +220,22 @@ TEST_F(SoundTest, StandardOutputTakesTheSameBytesAsAFile) {
   close(master);
   EXPECT_EQ(tty.exit_code, 64);
   EXPECT_NE(tty.err.find("standard output is a terminal"), std::string::npos) << tty.err;
+}
+
+// --list-devices names the devices (SDL's dummy driver has one); --device
+// plays through the one named, and a name no device has is one line.
+TEST_F(SoundTest, TheSoundDeviceIsChosenByName) {
+  const RunResult list = RunHscplay(dir_, {"--list-devices"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  ASSERT_FALSE(list.out.empty());
+  const std::string first = list.out.substr(0, list.out.find('\n'));
+  const RunResult named =
+      RunHscplay(dir_, {"--device", first, "--seconds", "0.2", INTRO_SONG_PATH});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  const RunResult missing =
+      RunHscplay(dir_, {"--device", "no such device", "--seconds", "0.2", INTRO_SONG_PATH});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("no sound device 'no such device'"), std::string::npos) << missing.err;
 }
 
 // The power at `hz` over a Hann-windowed second from `first`.

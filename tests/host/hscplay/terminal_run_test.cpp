@@ -179,7 +179,7 @@ struct PtyRun {
 // player's exit code, 128 + n for a player killed by signal n.
 // `stop_ignored`: the player starts with SIGTSTP ignored.
 PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0},
-             bool stop_ignored = false) {
+             bool stop_ignored = false, const std::vector<std::string>& options = {}) {
   PtyRun run;
   termios cooked{};
   cfmakeraw(&cooked);
@@ -197,10 +197,15 @@ PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0},
       signal(SIGTTOU, SIG_DFL);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("HSCPLAY_STATS", stats_path.c_str(), 1);
+      setenv("TERM", "xterm", 1);  // its terminfo entry has the alternate screen
       for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGALRM}) signal(s, SIG_DFL);
       if (stop_ignored) signal(SIGTSTP, SIG_IGN);
       alarm(30);
-      execl(HSCPLAY_PATH, HSCPLAY_PATH, INTRO_SONG_PATH, static_cast<char*>(nullptr));
+      std::vector<char*> argv = {const_cast<char*>(HSCPLAY_PATH)};
+      for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
+      argv.push_back(const_cast<char*>(INTRO_SONG_PATH));
+      argv.push_back(nullptr);
+      execv(HSCPLAY_PATH, argv.data());
       _exit(127);
     }
     setpgid(player, player);
@@ -480,6 +485,81 @@ TEST(TerminalRun, CtrlZDoesNothingWhereStoppingWasIgnoredAtStart) {
   EXPECT_FALSE(Stopped(run.player));
   EXPECT_EQ(run.screen.find("\x1b[?25h", from), std::string::npos) << "the cursor was shown";
   EXPECT_EQ(LineModes(run.master), 0u);
+  ASSERT_EQ(write(run.master, "q", 1), 1);
+  EXPECT_EQ(Finish(run), 0);
+  close(run.master);
+}
+
+// The alternate screen was entered and, last of all, left.
+bool ScreenGivenBack(const std::string& screen) {
+  const size_t entered = screen.find("\x1b[?1049h");
+  const size_t left = screen.rfind("\x1b[?1049l");
+  return entered != std::string::npos && left != std::string::npos && left > entered &&
+         screen.find("\x1b[?1049h", left) == std::string::npos;
+}
+
+// Every way out gives the terminal back: its modes, the cursor and the
+// screen it had, a crash of the program included.
+TEST(TerminalRun, EveryWayOutGivesTheScreenBack) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int signal;
+    int exit_code;
+  } cases[] = {
+      {"q", "q", 0, 0},
+      {"Ctrl+C", "\x03", 0, 128 + SIGINT},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"a crash", "", SIGSEGV, 128 + SIGSEGV},
+      {"an abort", "", SIGABRT, 128 + SIGABRT},
+  };
+  for (const Case& c : cases) {
+    PtyRun run = Start("/dev/null");
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(WaitForView(run)) << c.name << ": no view\n" << run.screen;
+    if (!c.keys.empty()) {
+      ASSERT_EQ(write(run.master, c.keys.data(), c.keys.size()),
+                static_cast<ssize_t>(c.keys.size()));
+    }
+    if (c.signal != 0) kill(run.player, c.signal);
+    EXPECT_EQ(Finish(run), c.exit_code) << c.name;
+    EXPECT_TRUE(ScreenGivenBack(run.screen)) << c.name;
+    EXPECT_TRUE(CursorShownLast(run.screen)) << c.name;
+    EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
+    close(run.master);
+  }
+}
+
+// The song time of the latest view (-1: none yet).
+double LatestTime(const std::string& screen) {
+  const std::vector<double> times = TimesShown(screen, 0);
+  return times.empty() ? -1 : times.back();
+}
+
+// --start and --mute live: the song starts where asked, the channel shows
+// muted; ] and [ jump 5 s on and back, the song going on from there.
+TEST(TerminalRun, StartsWhereAskedAndJumpsByTheKeys) {
+  PtyRun run = Start("/dev/null", {25, 80, 0, 0}, false, {"--start", "100", "--mute", "2"});
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(ReadUntil(
+      run, [&] { return LatestTime(run.screen) >= 0; }, kViewWaitMs));
+  const double start = LatestTime(run.screen);
+  EXPECT_GE(start, 100.0);
+  EXPECT_LT(start, 105.0);
+  ASSERT_TRUE(WaitFor(run, "  2 ", kViewWaitMs));
+  EXPECT_NE(run.screen.find(" muted"), std::string::npos);
+  const double before = LatestTime(run.screen);
+  ASSERT_EQ(write(run.master, "]", 1), 1);
+  ASSERT_TRUE(ReadUntil(
+      run, [&] { return LatestTime(run.screen) >= before + 5.0; }, kViewWaitMs))
+      << LatestTime(run.screen);
+  const double on = LatestTime(run.screen);
+  EXPECT_LT(on, before + 8.0);
+  ASSERT_EQ(write(run.master, "[[", 2), 2);
+  ASSERT_TRUE(ReadUntil(
+      run, [&] { return LatestTime(run.screen) <= on - 5.0; }, kViewWaitMs))
+      << LatestTime(run.screen);
+  EXPECT_GT(LatestTime(run.screen), on - 12.0);
   ASSERT_EQ(write(run.master, "q", 1), 1);
   EXPECT_EQ(Finish(run), 0);
   close(run.master);

@@ -2,6 +2,7 @@
 // bytes a terminal sends, and the option refusals.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,31 @@ size_t Columns(const std::string& line) {
   size_t columns = 0;
   for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return columns;
+}
+
+// In a UTF-8 locale a wide character takes two columns: a name of them is
+// shortened to the columns there are, not to as many characters.
+TEST(View, WideCharactersTakeTwoColumns) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  hscplay::ViewState s;
+  s.file = "/music/";
+  for (int i = 0; i < 30; ++i) s.file += "\u66f2";  // 曲, two columns wide
+  s.file += ".hsc";
+  const std::vector<std::string> lines = hscplay::ViewLines(s, 24, 40);
+  std::setlocale(LC_CTYPE, before.c_str());
+  size_t columns = 0, wide = 0;
+  for (size_t i = 0; i < lines[0].size(); ++i) {
+    const auto b = static_cast<unsigned char>(lines[0][i]);
+    if ((b & 0xC0) == 0x80) continue;
+    const bool is_wide = b >= 0xE0;
+    columns += is_wide ? 2 : 1;
+    wide += is_wide;
+  }
+  EXPECT_LE(columns, 39u) << lines[0];
+  EXPECT_GE(columns, 38u) << lines[0];
+  EXPECT_GT(wide, 10u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("...", 0), 0u) << lines[0];
 }
 
 TEST(View, FitsTheTerminalDroppingMetersThenLinesThenParts) {

@@ -294,5 +294,31 @@ TEST(LiveSoundDevice, IsSilentWhileWaitedFor) {
   EXPECT_EQ(device->sound.late_writes, 0);
 }
 
+// The channels muted from any thread leave the device's next buffer on:
+// silence while the tone's channel is muted, the tone again once it is not.
+TEST(LiveSoundDevice, AMutedChannelIsSilentFromTheNextBuffer) {
+  auto device = std::make_unique<LiveSoundDevice>();
+  auto queue = std::make_unique<OplWriteQueue>();
+  ASSERT_TRUE(LiveSoundDeviceInit(*device, kDeviceRateHz, 480, ChipOutput::kLinear));
+  for (const TimedOplWrite& w : kToneSetup) Push(*queue, w.time, w.reg, w.value);
+  Push(*queue, 0, 0x23, 0x21);  // the carrier held while keyed
+  Push(*queue, 0, 0xB0, kKeyOnBlock4);
+  std::vector<int16_t> waiting(480);
+  LiveSoundFillWaiting(*device, 0, waiting.data(), waiting.size());
+  pc::EmuTime now = 0;
+  const auto fill = [&](size_t samples) {
+    std::vector<int16_t> out(samples);
+    for (size_t at = 0; at < samples; at += 480, now += 10 * kMs)
+      LiveSoundFill(*device, *queue, now, out.data() + at, 480);
+    return out;
+  };
+  EXPECT_GE(FirstSound(fill(4800)), 0);
+  device->muted_channels.store(1);  // channel 1: the tone's
+  fill(480);                        // the resampler's tail of the sound before
+  EXPECT_EQ(FirstSound(fill(4800)), -1);
+  device->muted_channels.store(0b10);  // another channel: the tone again
+  EXPECT_GE(FirstSound(fill(4800)), 0);
+}
+
 }  // namespace
 }  // namespace host
