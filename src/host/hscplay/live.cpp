@@ -289,10 +289,12 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
   pc::EmuTime next_redraw = 0;
   for (;;) {
     pc::EmuTime now = host::LiveWallNow();
+    // Each turn plays the song up to the next one: its register writes reach
+    // the sound's queue before their time, not up to a turn after it.
     if (now - g_live.base - pc::Now() > kHeldUp_ps)
       HoldSongUntil(now);
     else
-      AdvanceTo(now);
+      AdvanceTo(now + kTurn_ps);
     if (StopSignal() != 0) return Next::kQuit;
     if (TakeContinued()) {
       // After a stop the program could not see coming: the terminal may

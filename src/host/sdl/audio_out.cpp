@@ -89,7 +89,8 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioSpec* have, std::string* failure) {
     device = SDL_OpenAudioDevice(g_device_name.empty() ? nullptr : g_device_name.c_str(), 0, &want,
                                  have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
-    *failure = SDL_GetError();
+    *failure = g_device_name.empty() ? SDL_GetError()
+                                     : "no device '" + g_device_name + "': " + SDL_GetError();
     return 0;
   }
   if (!LiveSoundDeviceInit(*g_audio.sound, have->freq, have->samples, g_audio.output)) {
@@ -249,7 +250,7 @@ AudioOutFigures AudioOutGetFigures() {
   f.buffer_samples = g_audio.buffer_samples;
   if (g_audio.opened) {
     const DeviceClock& clock = g_audio.sound->clock;
-    f.open = clock.rate_hz != 0;
+    f.open = g_audio.state != OpenState::kGivenUp;  // not one that opened but never started
     f.rate_hz = clock.rate_hz;
     f.callbacks = clock.callbacks;
     f.samples = g_audio.sound->samples;

@@ -16,8 +16,8 @@ inline constexpr int kAudioRateHz = 48'000;
 inline constexpr int kAudioBufferSamples = 480;
 
 struct AudioOutFigures {
-  bool open = false;
-  double open_started_s = -1;  // MonotonicSeconds around AudioOutOpen
+  bool open = false;           // the device played (not one given up)
+  double open_started_s = -1;  // MonotonicSeconds: the open began, and the device was open
   double open_done_s = -1;
   int rate_hz = 0;
   int buffer_samples = 0;

@@ -235,7 +235,8 @@ TEST_F(SoundTest, TheSoundDeviceIsChosenByName) {
   const RunResult missing =
       RunHscplay(dir_, {"--device", "no such device", "--seconds", "0.2", INTRO_SONG_PATH});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_NE(missing.err.find("no sound device 'no such device'"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("hscplay: no sound (no device 'no such device': "), std::string::npos)
+      << missing.err;
 }
 
 // The power at `hz` over a Hann-windowed second from `first`.

@@ -7,6 +7,7 @@
 #   several runs one after the other on the same server, each waits for it
 #   and none has a late register write; the last one loses its server in
 #   the middle of the show (SIGSTOP), and its end does not wait on it;
+#   hscplay too plays there, run after run, without a late write;
 # - the server stopped (SIGSTOP), a device that never answers: the show
 #   starts silent within the promised 3 s and says so in one line, a break
 #   (SIGTERM, Alt+F4) during the wait ends the run at once, before the show
@@ -63,9 +64,19 @@ end_intro() {
 }
 
 for n in 1 2 3; do
+  run="hscplay_idle$n"
+  mkdir "$run"
+  HSCPLAY_STATS="$run/stats.tsv" "$hscplay" --seconds 2 "$song" >"$run/stdout.txt" \
+    2>"$run/stderr.txt" </dev/null
+  code=$?
+  [ "$code" = 0 ] || fail "exit code $code"
+  [ "$(figure opl_late_writes)" = 0 ] || fail "$(figure opl_late_writes) late writes"
+done
+
+for n in 1 2 3; do
   start_intro "idle$n" || { fail "no window"; continue; }
   wait_for_lens_scene "$window" 30 || fail "the lens scene did not show"
-  [ "$n" = 3 ] && kill -STOP "$pulse"
+  [ "$n" = 3 ] && kill -STOP "$pulse"  # and stays stopped for the cases below
   end_intro SIGTERM
   [ "$code" = 255 ] || fail "exit code $code"
   [ "$(figure audio_open)" = 1 ] || fail "no sound device"
