@@ -4,45 +4,14 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -D ROOT=<source dir> -P scripts/check_layers.cmake
 # Every quoted include of src/ names its folder first ("pc/vga.h",
 # "host/record/recorder.h"); a tool's may also name a file of its own folder
-# alone, or a tool it builds on ("lzss/lzss_encoder.h" of tools/lzss). The
-# folders and what each may use:
-set(uses_opl2 "")
-set(uses_hsc "")
-set(uses_cp437 "")
-set(uses_pc "")
-set(uses_dos pc intro lens)
-set(uses_lzss pc)
-set(uses_video pc)
-set(uses_lens video pc)
-set(uses_music hsc pc)
-set(uses_intro lzss video lens music pc)
-# The host, from its pictures and sound up to the run, the one folder of the
-# host that knows the program; the screens and the video writer on top.
-set(uses_host/output "")
-set(uses_host/picture host/output cp437 pc)
-set(uses_host/sound opl2 pc)
-set(uses_host/capture host/sound host/output music hsc opl2 pc)
-set(uses_host/record host/picture host/output cp437 pc)
-set(uses_host/live host/picture host/output cp437 pc)
-set(uses_host/run host/live host/record host/capture host/sound host/picture host/output
-    intro lzss video lens music hsc opl2 cp437 pc)
-set(uses_host/ffmpeg host/picture opl2 ${uses_host/picture})
-set(uses_host/video host/ffmpeg host/run ${uses_host/run})
-set(uses_host/sdl host/video host/ffmpeg host/run ${uses_host/run})
-set(uses_host/web host/run ${uses_host/run})
-# The program `intro`: its options, then headless or the window.
-set(uses_host/program host/sdl ${uses_host/sdl})
-# The program `hscplay` plays through the music kit and the host's sound,
-# captures and files (the SDL audio device and the live clock alone); it
-# knows no intro.
-set(uses_host/hscplay host/sdl host/live host/capture host/sound host/output music hsc opl2 pc)
-# The tools that make the resources.
-set(uses_tools/font host/picture cp437 pc)
-set(uses_tools/lzss lzss pc)
-set(uses_tools/song hsc opl2 pc)
-set(uses_tools/resources tools/lzss tools/song intro lzss video lens music hsc opl2 cp437 pc)
-set(uses_tools/icon tools/resources ${uses_tools/resources})
-# System headers that only one folder may include.
+# alone, or a tool it builds on ("lzss/lzss_encoder.h" of tools/lzss). What
+# each folder may include comes from the table of layers:
+include(${ROOT}/cmake/layers.cmake)
+foreach(folder IN LISTS layer_folders)
+  set(uses_${folder} "${layer_reach_${folder}}")
+endforeach()
+# System headers that only one folder may include: those whose names begin so
+# (<SDL.h>, <SDL_syswm.h>, <SDL2/SDL.h>).
 set(only_in_host/sdl "SDL")
 set(only_in_host/web "emscripten")
 
@@ -105,11 +74,11 @@ foreach(file IN LISTS src_files tool_files)
       elseif(NOT there STREQUAL here AND NOT there IN_LIST uses_${here})
         list(APPEND faults "${file}: \"${target}\" points up or across (${here} -> ${there})")
       endif()
-    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>/.]+)")
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
       set(system ${CMAKE_MATCH_1})
       foreach(owner host/sdl host/web)
-        if(system STREQUAL "${only_in_${owner}}" AND NOT here STREQUAL owner)
-          list(APPEND faults "${file}: <${system}...> belongs to src/${owner} only")
+        if(system MATCHES "^${only_in_${owner}}" AND NOT here STREQUAL owner)
+          list(APPEND faults "${file}: <${system}> belongs to src/${owner} only")
         endif()
       endforeach()
     endif()

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "host/sound/opl_timeline.h"
 #include "host/sound/sample_time.h"
 
 namespace host {
@@ -69,6 +72,84 @@ TEST_F(LiveSoundTest, AWriteSoundsAtItsTimePlusTheLatency) {
     const int64_t first = FirstSound(out);
     EXPECT_GE(first, expected - host::kResamplerDelayInputSamples) << c.key_on;
     EXPECT_LE(first, expected + 2 * host::kResamplerDelayInputSamples) << c.key_on;
+    EXPECT_EQ(sound_->late_writes, 0);
+  }
+}
+
+// The captures' render of the same writes, each at the chip sample of its
+// time plus `latency` (as the WAV writer places it), through a resampler of
+// its own: what the live sound must give, sample for sample.
+std::vector<int16_t> TimelineRender(const std::vector<TimedOplWrite>& writes, pc::EmuTime latency,
+                                    size_t device_samples) {
+  OplTimeline timeline;
+  OplTimelineReset(timeline, ChipOutput::kLinear);
+  auto resampler = std::make_unique<Resampler>();
+  EXPECT_TRUE(ResamplerInit(*resampler, opl::kOplRateHz, kDeviceRateHz));
+  std::vector<int16_t> chip;
+  int16_t block[512];
+  const auto render_to = [&](int64_t until) {
+    while (size_t n = OplTimelineRender(timeline, until, block, std::size(block)))
+      chip.insert(chip.end(), block, block + n);
+  };
+  for (const TimedOplWrite& w : writes) {
+    render_to(SampleAtTime(w.time + latency, opl::kOplRateHz));
+    OplTimelineWrite(timeline, w.reg, w.value);
+  }
+  render_to(static_cast<int64_t>(device_samples) * opl::kOplRateHz / kDeviceRateHz +
+            2 * kResamplerTaps);
+  std::vector<int16_t> out(device_samples);
+  size_t pushed = 0, pulled = 0;
+  while (pulled < out.size()) {
+    const size_t got = ResamplerPull(*resampler, out.data() + pulled, out.size() - pulled);
+    const size_t took = ResamplerPush(*resampler, chip.data() + pushed, chip.size() - pushed);
+    if (got == 0 && took == 0) {
+      ADD_FAILURE() << "the chip's samples ran out";
+      break;
+    }
+    pulled += got;
+    pushed += took;
+  }
+  return out;
+}
+
+// Every write lands on its own chip sample, not one early or late, wherever
+// it falls among the chunks the chip is made in and the device's buffers:
+// the live sound is the captures' render of the same writes, sample for
+// sample. A key-on restarts the phase, so a sample's shift shows at once.
+TEST_F(LiveSoundTest, EveryWriteLandsOnItsOwnChipSample) {
+  const pc::EmuTime chip_sample = SamplesToPs(1, opl::kOplRateHz);
+  struct Case {
+    size_t buffer;
+    std::vector<TimedOplWrite> writes;  // after the tone's set-up, in time order
+  };
+  const Case cases[] = {
+      {480, {{100 * kMs, 0xB0, kKeyOnBlock4}}},
+      {1024, {{100 * kMs + 7, 0xB0, kKeyOnBlock4}}},
+      // Writes a chip sample apart, then a key-off and on again.
+      {37,
+       {{3 * kMs, 0xB0, kKeyOnBlock4},
+        {3 * kMs + chip_sample, 0xA0, 0x81},
+        {3 * kMs + 2 * chip_sample, 0xA0, 0x41},
+        {41 * kMs + 3, 0xB0, 0x12},
+        {41 * kMs + 3 + 5 * chip_sample, 0xB0, kKeyOnBlock4}}},
+      // At the first sample, and at a chunk's last one.
+      {256, {{0, 0xB0, kKeyOnBlock4}, {SamplesToPs(63, opl::kOplRateHz), 0xA0, 0x91}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "first write at " << c.writes.front().time << " ps, buffer " << c.buffer);
+    SetUp();
+    std::vector<TimedOplWrite> all(std::begin(kToneSetup), std::end(kToneSetup));
+    for (const TimedOplWrite& w : c.writes) {
+      Push(*queue_, w.time, w.reg, w.value);
+      all.push_back(w);
+    }
+    const std::vector<int16_t> live = Render(kDeviceRateHz / 5, c.buffer);
+    const std::vector<int16_t> expected = TimelineRender(all, kLiveSoundLatency_ps, live.size());
+    ASSERT_GE(FirstSound(expected), 0);
+    const auto [at_live, at_expected] = std::mismatch(live.begin(), live.end(), expected.begin());
+    EXPECT_EQ(at_live, live.end())
+        << "the first to differ: device sample " << (at_live - live.begin());
     EXPECT_EQ(sound_->late_writes, 0);
   }
 }
