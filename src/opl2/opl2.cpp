@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The YM3812 model: register decoding, the phase and envelope generators, the
 // log-sin/exponent operator path, rhythm mode and the nine-channel mix.
 // Between two register writes nothing but time changes, so Generate decodes
@@ -678,13 +679,10 @@ int SplitIntoSpans(const Opl2& chip, uint32_t sample_count, int count, bool call
 // is channel 6's pair; channel 7 sounds the hi-hat and snare, channel 8 the
 // tom-tom and cymbal, each a single operator; all at twice the level. The
 // hi-hat and tom-tom still feed their channels' feedback history.
-template <bool kMuting>
 [[gnu::always_inline]] inline void RenderRhythmSpan(Opl2& chip, const ChannelPlan* plans,
                                                     const Span& s, Voice* v, int32_t* mix) {
   // Each drum pair's share of the mix, or none for a muted channel.
-  auto heard = [&](int channel) {
-    return kMuting && ((chip.muted_channels >> channel) & 1) ? 0 : -1;
-  };
+  auto heard = [&](int channel) { return (chip.muted_channels >> channel) & 1 ? 0 : -1; };
   const int bd_heard = heard(kBassDrumChannel);
   const int hh_sd_heard = heard(kBassDrumChannel + 1);
   const int tt_cy_heard = heard(kBassDrumChannel + 2);
@@ -793,8 +791,7 @@ namespace {
 
 // The mix of `count` samples. A muted channel renders into a sum of its own
 // that nobody hears, so that its state runs on; one build of the loop serves
-// both (the page carries the chip twice, and a second build cost it 2 KB);
-// only the drums, whose mix is summed sample by sample, take one of each.
+// both (the page carries the chip twice, and a second build cost it 2 KB).
 void GenerateMix(Opl2& chip, int16_t* out, size_t count) {
   const bool muting = chip.muted_channels != 0;
   ChannelPlan plans[kOplChannels];
@@ -840,12 +837,14 @@ void GenerateMix(Opl2& chip, int16_t* out, size_t count) {
           lanes[lane_count++] = LaneOf(plan, s, m, c, ch);
         }
       }
-      RenderAllLanes(lanes, lane_count, s, mix);
-      if (muted_count > 0) RenderAllLanes(muted_lanes, muted_count, s, unheard);
-      if (rhythm && muting)
-        RenderRhythmSpan<true>(chip, plans, s, voices[kFirstRhythmChannel], mix);
-      else if (rhythm)
-        RenderRhythmSpan<false>(chip, plans, s, voices[kFirstRhythmChannel], mix);
+      // The heard lanes into the mix, then the muted ones into their own sum:
+      // one call of the inlined loop for both keeps one copy of it.
+      const Lane* groups[2] = {lanes, muted_lanes};
+      const int group_counts[2] = {lane_count, muted_count};
+      int32_t* sums[2] = {mix, unheard};
+      for (int g = 0; g < (muted_count > 0 ? 2 : 1); ++g)
+        RenderAllLanes(groups[g], group_counts[g], s, sums[g]);
+      if (rhythm) RenderRhythmSpan(chip, plans, s, voices[kFirstRhythmChannel], mix);
     }
     if (!rhythm) chip.noise = NoiseAfter(chip.noise, static_cast<uint32_t>(n));
     for (int channel = 0; channel < kOplChannels; ++channel) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page in Debian's chromium (headless), served from 127.0.0.1:
 // the frame-pace run against the native golden file (held by a pause on
 // its way), and the live show started with a key, Esc in the lens scene,
@@ -298,7 +299,7 @@ test("opened from the disk, the page says that it has to be served", { timeout: 
   await page.waitForFunction(() => ["failed", "exited"].includes(intro.state), { timeout: 30e3 });
   const said = await page.evaluate(() => line.textContent);
   await page.close();
-  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server.*vitreous\.html beside it plays from the disk/, said);
+  assert.match(said, /could not be loaded: opened from the disk .*must be served .*python3 -m http\.server.*open vitreous\.html beside it/, said);
 });
 
 test("each play frees the one before it", { timeout: 300e3 }, async () => {

@@ -1,13 +1,12 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A page writes no files: it has no --record, --opl-log, --vgm or --dro (the
 // query refuses them), and no terminal to leave the end screen in. These
-// take the place of the host core's recorder, captures, output names,
-// figures' file and terminal, so the page carries none of their code; each says no to what
+// take the place of the host core's recorder, captures, output names and
+// terminal, so the page carries none of their code; each says no to what
 // the page cannot do.
-#include <cerrno>
 #include <cstdio>
 
 #include "host/capture/capture.h"
-#include "host/output/whole_new_file.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
 #include "host/run/output_paths.h"
@@ -51,23 +50,6 @@ bool NamesScratchFileHere(const std::string&) {
 
 bool LeaveEndScreenInTerminal(const uint8_t*) {
   return false;
-}
-
-// No figures' file either: the page has no environment to name one.
-int WholeNewFileTaken(const std::string&) {
-  return 0;
-}
-
-int WholeNewFileOpen(WholeNewFile&, const std::string&) {
-  return ENOSYS;
-}
-
-int WholeNewFileCommit(WholeNewFile&) {
-  return ENOSYS;
-}
-
-std::string WholeNewFileFailure(const std::string& path, int) {
-  return "the page writes no file " + path;
 }
 
 }  // namespace host
