@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-building VITREOUS.EXE with Debian's g++ (g++-multilib): real-mode
 # code (-m16) for a 386 with an FPU, freestanding, linked by src/dos's
 # script into an MZ executable.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # cmake -DBUILD=DIR -DTOOLCHAIN=FILE -P dos_fresh.cmake: forgets the DOS
 # build's configuration when the toolchain file is newer than it. The
 # toolchain's flags reach a build only at its first configuration, so a

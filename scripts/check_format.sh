@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails, naming the files, when a C++ file of the sources, tools, tests or
 # benchmarks is not as clang-format writes it with the repository's
 # .clang-format (clang-format -i FILE mends one).

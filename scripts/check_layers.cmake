@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file of src/ or tools/ includes a folder that is not below its
 # own, or when SDL or emscripten is included outside its screen layer.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a task needs, when missing.
 #   scripts/deps.sh play   building and playing the show
 #   scripts/deps.sh web    building the web page

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds build-dos/VITREOUS.EXE, the intro as a DOS program, with Debian's
 # g++ (installed with DOSBox when missing). Also VITTEST.EXE, the tests'
 # build that presses Esc from inside.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer programs (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every one of them side by side for
 # SECONDS (default 60), then prints each one's executions a second, its total

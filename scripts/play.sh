@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the intro (build/src/host/vitreous) and plays the show. Extra arguments go to the program.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page into build-web/: index.html and what it loads
 # (intro.js, intro.wasm, sound_worklet.js), all a static host needs; and
 # vitreous.html, the same page in one file, which plays from the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's cost per tick on the host: the core alone on its busiest rows,
 // and the whole kit playing one emulated second on the emulated PC, as the
 // program plays it and as a player's song with an end (in its fade, and

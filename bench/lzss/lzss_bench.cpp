@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decode throughput of a packed 320x60 picture, the size of the intro's title,
 // and the packer's time for it.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Our synthesizer beside two other OPL emulators, on the same register writes:
 // 300 emulated seconds of the intro's song, rendered mono at the chip's own
 // rate. woody (DOSBox's) and Nuked OPL3 are libadplug's, called through its

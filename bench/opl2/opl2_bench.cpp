@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Samples per second: the synthesizer with all nine channels sounding, the
 // same in rhythm mode (six channels and the five drums, rendered sample by
 // sample), and the resampler from the chip's rate to 48 kHz. Real time is 49,716 samples/s.

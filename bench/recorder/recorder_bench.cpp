@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How fast frames are encoded and recorded. A headless run records about
 // 1,500 frames, nearly all in mode 13h.
 #include <benchmark/benchmark.h>

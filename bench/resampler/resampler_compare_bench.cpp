@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Our resampler beside libsoxr on the conversion the live sound makes, the
 // chip's 49,716 Hz to a 48,000 Hz device, 16-bit mono in and out, fed in
 // chunks as the audio thread feeds it. First the quality figures, measured

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How fast the host runs the emulated show: one lens frame, and a whole
 // headless run in each pace (no recording), in host time.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The time from exec to the first frame on screen, in the live window on a
 # virtual X display, over RUNS starts (default 10): each start's figure and
 # the median, with the steps from INTRO_LIVE_STATS (each from the program's

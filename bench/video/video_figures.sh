@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A whole headless run written as a video, of each kind, RUNS times
 # (default 5): the wall time and the peak resident memory of each run as
 # /usr/bin/time measures them, and their medians, beside the same run

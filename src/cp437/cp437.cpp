@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The code page 437 to Unicode table.
 #include "cp437/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437, the character set of the VGA's text mode, as Unicode code
 // points: used by the font tool to pick glyphs and by terminal output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What start.S offers the C++ side of the real PC: the register block of a
 // DOS or video BIOS call, the interrupt thunks, the segment base and the
 // values the interrupts leave for the main flow.

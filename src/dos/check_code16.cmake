@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when the real-mode code addresses memory with a 16-bit register
 # (BX, BP, SI, DI: string instructions without the 32-bit address prefix
 # included): such an access wraps at 64 KB and lands in the wrong place.

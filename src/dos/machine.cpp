@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Standard output, the heap from DOS's memory, the timer tick, the break and
 // every way out, on the real PC.
 #include "pc/machine.h"

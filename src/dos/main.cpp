@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VITREOUS.EXE's entry after the start-up: the vectors taken, the program
 // run, the way out. The test build (VITTEST.EXE) also reads one argument,
 // the number of lens frames after which Esc is pressed from inside, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The little that compiled C++ needs beneath it on the real PC: the memory
 // routines the compiler calls (string instructions with 32-bit addresses:
 // the 16-bit forms would use SI, DI and CX and wrap at 64 KB) and the x87's

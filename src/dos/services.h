@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real PC's own helpers for its files: DOS calls, far addresses, the
 // break check, the way out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real PC's start-up and its bridges to DOS, the video BIOS and the
 // interrupts. Everything the C++ code does with 32-bit offsets from one
 // segment base rests on what is set up here:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The test build's seam: Esc pressed from inside, as the keyboard port reads.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VECTORS.EXE, a tool of the tests: the interrupt vectors VITREOUS.EXE
 // takes (08h timer, 09h keyboard, 1Bh Ctrl+Break, 23h Ctrl+C, 24h critical
 // error) as "NN SSSS:OOOO" lines on standard output, and the largest free

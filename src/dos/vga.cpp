@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA, the keyboard port and the AdLib card on the real PC: display and
 // text memory as plain pointers, the ports with in and out.
 #include "pc/vga.h"

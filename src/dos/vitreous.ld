@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* VITREOUS.EXE: a DOS MZ executable without relocations. Addresses are
  * offsets from the load segment (CS = DS = ES = SS in real mode, selectors
  * of the same base in protected mode). The code, the data, the

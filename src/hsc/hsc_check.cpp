@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Module refusals and layout warnings.
 #include "hsc/hsc_check.h"
 

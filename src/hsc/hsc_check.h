@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling a module from other files, and what in a module is out of range.
 // There is no magic number: a file is refused when its size cannot be a
 // module's or its order list names no pattern the file holds; anything else

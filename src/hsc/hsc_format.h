@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The HSC-Tracker module's layout: instrument records, the order list and the
 // patterns, and the byte values that mean something in them. Shared by the
 // replay, the song tool and the tests that build modules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The silent run that finds a song's end.
 #include "hsc/hsc_length.h"
 

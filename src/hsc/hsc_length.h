@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a song ends: the replay run silently, tick by tick (no chip, no
 // clock), until the order position comes back to an entry already played —
 // the end of the list going back to entry 0, or a jump marker into an entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Unpacking .hsp files; every read is bounded by the input, every write by
 // the declared size, which is itself bounded by the largest module.
 #include "hsc/hsc_packed.h"

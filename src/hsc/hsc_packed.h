@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packed form of an HSC-Tracker module (.hsp): the unpacked size as a
 // little-endian 16-bit number, then (count, value) pairs, each standing for
 // `count` copies of `value`, until that size is reached. A pure function from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HSC-Tracker replay core, following the tracker's own replay routine,
 // oddities included (each one is marked "deliberate" below).
 #include "hsc/hsc_player.h"

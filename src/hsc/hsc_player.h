@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HSC-Tracker replay core: plays a module held in memory, one call per timer
 // tick, as the tracker's own replay routine does. It computes register writes
 // and hands them to a sink; it owns no hardware, no clock and no allocation.

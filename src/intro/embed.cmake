@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Turns one binary resource into a C++ array definition (run at build time).
 # -D INPUT=file -D OUTPUT=file.cpp -D SYMBOL=name
 # The definition's size is the file's; resources.h states the size the

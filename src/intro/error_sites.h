@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a run-time error happened, as "Runtime error NNN at SSSS:OOOO." shows it.
 //
 // SSSS is the step of the running order that failed:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The running order, start-up to shutdown.
 #include "intro/intro.h"
 

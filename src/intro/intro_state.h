@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro sequence's module-wide state, shared by its files.
 #pragma once
 

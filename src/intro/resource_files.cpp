@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scratch files' operations. Each DOS call is followed by a test of its
 // outcome; a failure ends the program at once.
 #include "intro/resource_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scratch files' operations: resources written out, pictures and the
 // palette read back, files erased, and the decoder's two operations bound to
 // the two files of an unpacking.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The resources built into the program (made by tools/resources and
 // tools/song from the sources in src/intro/resources/ and embedded by the
 // build). Their sizes are stated here only; the build checks each embedded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The table of scratch files.
 #include "intro/scratch_files.h"
 

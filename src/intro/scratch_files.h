@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seven scratch files: what each is called, its number in error
 // locations, and the bytes the program puts there. The one table that the
 // writing, the unpacking, the guard against the user's files and the erasing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The check that runs before the first resource is written. It holds no
 // copy of a picture: a leftover is compared with the program's bytes a piece
 // at a time, an unpacked one while the decoder unpacks it in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keeps the program's scratch files from ever replacing a file of the user's.
 #pragma once
 

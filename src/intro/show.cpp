@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scenes: each a counted loop of frames in which one picture is drawn at
 // a position that moves by a fixed step, straight into the visible screen and
 // never erased between frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The show in mode 13h (scenes 1-10 with the fades) and the closing slide.
 #pragma once
 

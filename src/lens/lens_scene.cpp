@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DrawLens and RunLensScene: integer table look-ups only, no wait between
 // frames.
 #include "lens/lens_scene.h"

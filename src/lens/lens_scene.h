@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lens scene: a glass lens bounces over the finished picture until Esc.
 #pragma once
 

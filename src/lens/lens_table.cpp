@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BuildLensTable: the only floating-point work of the lens. IEEE doubles give
 // exactly the table the scene was designed with; the loop order matters,
 // since many samples fall on one cell. Sine and cosine are the compiler's

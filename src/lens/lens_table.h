@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lens's displacement table: for each pixel of the 60×60 lens square, how
 // far (t columns right, t rows up) the lens looks for the picture it shows.
 #pragma once

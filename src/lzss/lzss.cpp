@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The LZSS stream decoder: its blocks, its two buffered steps, and the loop.
 #include "lzss/lzss.h"
 

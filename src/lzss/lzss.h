@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The LZSS stream decoder. The intro calls LzssInit, LzssDecode once per
 // packed picture, then LzssDone (and the three once more for each unpacked
 // scratch file it finds left over, to compare it). A decode pulls packed bytes through the read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The LZS stream's constants, shared by the decoder and the build's packer.
 #pragma once
 

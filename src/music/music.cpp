@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music kit's timer-tick handler and the program's three operations: the
 // HSC-Tracker replay core on the PC timer tick, writing the AdLib card's
 // ports.

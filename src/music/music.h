@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music kit's three operations, as the program calls them: an HSC-Tracker
 // player driven by the PC timer tick, writing the AdLib card's ports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player's song on the kit's timer tick: its end, pause and jumps.
 #include "music/music_song.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a player program adds to the music kit's song: an end (the song's
 // length, some passes of it, or a time) with a fade over its last two
 // seconds, pause, and jumps between the order entries played. The same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The kit's one song on the timer tick, whoever started it: the program
 // (music.h) or a player program (music_song.h). Only the kit's own files
 // include this.

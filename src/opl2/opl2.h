@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A software YM3812 (OPL2) as an AdLib card carries it. All state is one
 // struct that the caller owns; no I/O, no allocation; two chips can run side
 // by side.

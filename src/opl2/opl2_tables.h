@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operator path's tables: the chip's log-sin and exponent ROMs, and what
 // the synthesizer derives from them at compile time, each waveform's
 // attenuation at every phase and the sample for every attenuation. Private

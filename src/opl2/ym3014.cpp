@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The YM3014B's floating-point format: mantissa -512..511, shifts 0..6.
 #include "opl2/ym3014.h"
 

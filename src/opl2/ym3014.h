@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The YM3812's own output stage: the chip sends each sample to its YM3014B
 // DAC as a 10-bit mantissa and a 3-bit exponent, so a sample keeps only its
 // top 10 significant bits. This turns the synthesizer's linear samples into

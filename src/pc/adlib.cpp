@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AdLib card's ports, handing each register write to the listeners.
 #include "pc/adlib.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AdLib card's two ports: 388h selects an OPL2 register, 389h writes it.
 // The card itself makes no sound here; every register write, stamped with the
 // emulated time, goes to the OPL listeners the host attaches (pc/host_hooks.h):

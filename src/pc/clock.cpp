@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated clock and the events that fall due on it: the start of each
 // vertical retrace (where the host takes its frames) and the timer tick.
 #include "pc/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated PC's one clock. Every device's timing (the VGA retrace, the PIT
 // timer tick, the OPL2's sample rate) is a function of it, so a headless run is
 // the same every time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What work cost on the period PC: a 486-class machine with an ISA VGA card.
 // One model for every scene, calibrated so that the lens scene (two whole-screen
 // word copies, one of them into display memory, and a 3,600-cell pass) runs at

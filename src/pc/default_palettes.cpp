@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video BIOS's standard DAC contents for modes 13h and 03h.
 #include "pc/default_palettes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The palettes the video BIOS loads into the DAC on a mode set.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the emulated PC's parts say to one another. Neither the program nor
 // the host includes this: they see the devices through their own headers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file services on the host's current directory.
 #include "pc/dos_files.h"
 

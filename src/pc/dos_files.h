@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file services in the current directory. Names are DOS 8.3 names without
 // a path, compared without regard to case: "TITLE.LZS" finds "title.lzs".
 // A new file is created under the name as given. A name that two or more

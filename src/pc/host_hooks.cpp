@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's attachments and the calls through which the devices reach them.
 #include "pc/host_hooks.h"
 

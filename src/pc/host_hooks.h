@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the host attaches to the emulated PC, all in this one place: how the
 // clock moves (the pace), where the VGA's frames go, what holds the clock to
 // the wall clock, who hears the AdLib card, and what runs at the program's

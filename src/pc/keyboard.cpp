@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard data port: the last byte the keyboard sent, with the scripted
 // Esc of unattended runs.
 #include "pc/keyboard.h"

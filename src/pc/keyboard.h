@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard data port (60h): the last byte the keyboard sent. The program
 // samples it through pc/port_bus.h; scripted keys are in pc/test_seams.h.
 #pragma once

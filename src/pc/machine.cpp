@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Standard output, the heap, termination, the run-time error and the break
 // request of the emulated PC.
 #include "pc/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rest of the emulated PC that the program reaches: standard output, the
 // heap, the timer interrupt, program termination.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Each port to the device that decodes it.
 #include "pc/port_bus.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The I/O ports the program reaches with in and out, and the bus that routes
 // each to its device: the keyboard controller, the AdLib card, the VGA.
 // Every access costs what one access on the period PC's ISA bus cost.

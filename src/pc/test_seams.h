@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ways tests (and unattended runs) reach into the emulated PC's devices:
 // a failing heap, a faulty disk, an Esc pressed on a script. They are armed
 // after ResetMachine, which disarms them all.

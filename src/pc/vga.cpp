@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated VGA card: memory, DAC, input status, mode set, and the frames
 // it hands to the host.
 #include "pc/vga.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated VGA card: display memory, text memory, the DAC and the input
 // status register (their ports are on pc/port_bus.h), the video BIOS mode
 // set. Accesses through these calls are charged to the clock as the period

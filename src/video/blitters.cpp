@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DrawTitle, DrawStrip and SlideTextScreen, straight into display and text
 // memory. The loops run over every picture cell, as the period code did, so
 // their cost does not depend on how much is clipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scenes' three drawing operations. None clears or waits: each call draws
 // over what is on the screen.
 #pragma once

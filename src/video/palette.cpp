@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The palette and its fades. Each fade step computes all 768 values, waits
 // for the end of a retrace, then uploads, so colours change as a frame starts.
 #include "video/palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the DAC, reading it back, and the two closing fades.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA and keyboard operations on the emulated PC's ports.
 #include "video/vga_hardware.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA display and keyboard as the program drives them: mode set, display
 // and text memory, the DAC ports, the input status and the scan code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WaitRetrace busy-waits on the input status bit; CopyScreen is one string move.
 #include "video/video_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pacing to the display's frames, and whole-screen copies.
 #pragma once
 

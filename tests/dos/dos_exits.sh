@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # VITREOUS.EXE in DOSBox, as a user meets it: the start line and exit code
 # 0 after Esc with no scratch file left; exit code 255 on Ctrl+C and on
 # Ctrl+Break; run-time error 005 with a file of the user's under a scratch

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The lens scene's frames a second and the show's length in DOSBox at the
 # speeds of a 386DX-40, a 486DX2-66 and a Pentium 90, from VITTEST.EXE's
 # timer ticks (1000 lens frames, then Esc from inside). Not part of the test

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # VITTEST.EXE in DOSBox, pressing Esc from inside after 200 lens frames,
 # against the emulated PC's run of the same: the text memory it leaves is
 # the end screen the golden run leaves; the OPL writes DOSBox captured are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by the DOSBox tests: a DOSBox of Debian's, unattended, on the
 # virtual X display xvfb-run gives each test (keys go to its window as
 # synthetic events: Xvfb takes Ctrl+Alt+Fn from XTEST for itself).

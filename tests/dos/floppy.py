@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A 160 KB FAT12 floppy image, for a disk that really fills up in DOSBox.
 
   floppy.py make IMAGE FREE_BYTES NAME=FILE...  the files, then a filler

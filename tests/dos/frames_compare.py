@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Every frame DOSBox captured of the mode-13h show against the emulated
 PC's frames (both as raw 320x200 RGB): each must be one of them, or a
 picture in mid-drawing whose every colour is that of a few consecutive ones

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The OPL writes DOSBox captured (a DRO v2 file) against the emulated PC's
 (--opl-log: TICK RR VV, and SAMPLE after them, not needed here). DOSBox leaves out writes that do not change a
 register and begins at the first key-on with a snapshot of the registers;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fuzz targets' entries. Each takes arbitrary bytes, runs one part of the
 // program on them and gives back the first fault it saw ("" for none); the
 // sanitizers report what the entry cannot see itself. The libFuzzer programs

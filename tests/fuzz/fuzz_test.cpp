@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every fuzz target's entry over seeded random inputs, shaped so that each
 // reaches past its first checks, in the normal test run (no clang needed).
 #include <gtest/gtest.h>

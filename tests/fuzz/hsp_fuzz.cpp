@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packed-module (.hsp) reader on arbitrary files: the same verdict and
 // bytes as a plain reference unpacker, nothing read past the file (it sits in
 // a block of exactly its size) or written past the declared size, nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The LZSS decoder on arbitrary streams: the same bytes as the plain
 // reference decoder, whatever the reader's counts, whole blocks written
 // before the last, no read after the end, and no more output than the input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer under arbitrary register writes and timing. Two chips take
 // the same writes: one renders as the input says, the other one sample a call
 // after starting from a scrambled struct; their samples and states must agree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer entry for the synthesizer.
 #include "fuzz_targets.h"
 

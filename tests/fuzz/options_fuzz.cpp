@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's option parser on arbitrary arguments: a refusal says why; what
 // it accepts keeps the options' own rules (each option at most once, never
 // --headless with --mute), every field holds what its option was given, and

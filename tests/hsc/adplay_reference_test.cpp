@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Our kit against an outside reference: Debian's adplay renders the same small
 // module (kept to what both replay routines agree on) through its trusted
 // emulator; the per-tick loudness and pitch of the two recordings must agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One fuzzing run: plays arbitrary bytes as a module for a bounded number of
 // ticks, straight through the player's register writes (no chip), and checks
 // every write. Shared by the gtest over random modules and the libFuzzer

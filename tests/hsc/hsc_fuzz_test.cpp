@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player over a few thousand random modules: no read outside the module
 // (each sits in a heap block of exactly its size, for AddressSanitizer), no
 // crash, no write to a register outside the player's set, nothing audible

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The song-length finder as the length tests call it: on a whole module,
 // with or without a cap, expected to succeed.
 #pragma once

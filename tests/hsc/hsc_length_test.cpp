@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The song-length finder on modules built for it: where the order position
 // returns, where each entry starts, and what the replay had to handle.
 #include "hsc/hsc_length.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hand-made HSC-Tracker modules for the tests, and a recorder of the register
 // writes a player hands to its sink.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packed-module reader: a module made by the test packer comes back byte
 // for byte; every malformed packing, and a file that goes on past its
 // packed module, is refused with its reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The replay core's register writes for small hand-made modules.
 #include "hsc/hsc_player.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Packs a module into the .hsp form for the tests: runs of up to 255 equal
 // bytes, after the two-byte unpacked size.
 #pragma once

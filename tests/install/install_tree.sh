@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # `cmake --install` into a DESTDIR: exactly the files of installed_files.txt;
 # the installed intro writes a video from another directory, started by its
 # own name and through a link (it finds its encoder from its real location);

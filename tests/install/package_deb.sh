@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # `cpack -G DEB` from the build folder: the package holds exactly the files
 # `cmake --install` installs (stripped), its dependencies come from the
 # shared libraries its programs and the encoder link, and lintian, where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Each failure ends the program with its message and exit code, at the step
 // where it happens; files of the user's are never touched.
 #include <gtest/gtest.h>

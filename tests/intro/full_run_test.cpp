@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program: what it prints, what it leaves, and every frame
 // against the show as designed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the golden run leaves behind when a frame differs: the frame as PNG
 // beside what the reference renderer draws for it, so a failure shows what
 // changed and not only that a hash did.

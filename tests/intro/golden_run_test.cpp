@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One golden run: the hash of every frame of a frame-pace run (300 lens
 // frames) and of its music, kept in golden_show.tsv beside this file, so any
 // change to what the show draws or plays shows up as a reviewed diff.

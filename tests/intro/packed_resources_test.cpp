@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two packed resources through the decoder, with the call pattern of the
 // operations that the start-up hands it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The show as its design states it, rendered the slow, obvious way from the
 // same resources: every frame that frame pace must record, in order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the whole program in a fresh scratch directory, as the host would,
 // with standard output caught in a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lens scene: each frame is the clean picture with the lens drawn at the
 // path's position, composed from the clean copy every time.
 #include "lens/lens_scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lens table: the figures the lens was designed with, cell for cell.
 #include "lens/lens_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The decoder against hand-made streams, packed pictures, a one-byte reader,
 // its blocks and its life cycle.
 #include <gtest/gtest.h>

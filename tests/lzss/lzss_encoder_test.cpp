@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The packer: every stream decodes to its data and ends at a missing
 // reference; the best packing is minimal where the minimum can be counted by
 // hand; exact sizes are met.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random byte streams: the decoder agrees with the obvious decoder whatever
 // the reader's block size, writes only full blocks before the last, and its
 // output stays within what the input can stand for.

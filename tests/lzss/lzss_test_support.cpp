@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the LZSS tests.
 #include "lzss_test_support.h"
 

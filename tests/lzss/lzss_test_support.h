@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the LZSS tests: hand-made streams, a recording run of the
 // decoder, a slow obvious decoder to compare with, picture-like data.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player's song on the music kit's timer tick: steps between order
 // entries, pause, its end and its fade.
 #include "music/music_song.h"

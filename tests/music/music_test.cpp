@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three Music operations on the emulated PC: what reaches the AdLib
 // card, and on which timer tick.
 #include "music/music.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer against an outside reference, sample for sample: Nuked
 // OPL3 1.7.4 as Debian's libadplug ships it (class CNemuopl, called through
 // its public interface), driven with the same timed register writes. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer against its reference model, a plain sample-by-sample
 // rendering of the same chip: the same register writes must give the same
 // samples, bit for bit, and leave the same state behind, however the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chip written plainly: see opl2_reference_model.h.
 #include "opl2_reference_model.h"
 

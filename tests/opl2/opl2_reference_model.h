@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chip written plainly, one sample at a time, operator by operator, in
 // the order the chip works within a sample: the model the fast path must
 // match sample for sample and state for state. Not built into the program.

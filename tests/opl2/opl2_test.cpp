@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer against the YM3812's published figures: pitch, envelope
 // times, waveform shapes, levels, LFO depths, and key-on behaviour.
 #include "opl2/opl2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer against an outside reference: Debian's adplay renders a
 // small HSC module with its Nuked OPL3 emulator, and we render the register
 // writes its HSC player makes for that module. Each note is compared for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plain, slow versions of the measurements; clarity over speed.
 #include "signal_measures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Measurements on rendered mono samples: pitch, level and spectral lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro's song as the chip hears it: every register write the replay makes
 // over a stretch of emulated time, stamped with the sample it falls before.
 // Shared by the fast path's bit-identity test and the synthesizer benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DAC's output stage: each sample keeps its top 10 significant bits and
 // lands in the middle of the step it falls in.
 #include "opl2/ym3014.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated clock: retrace and timer rates, events at their times, and the
 // time an interrupt handler takes from the main flow.
 #include "pc/clock.h"

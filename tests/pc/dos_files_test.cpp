@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file services in a scratch directory: case-insensitive names, every
 // operation, error numbers, links never followed, the fault seam.
 #include "pc/dos_files.h"

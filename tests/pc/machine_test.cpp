@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's one reset and the host's hooks: what ResetMachine brings back
 // to power-on, what it leaves attached, and hooks that say when they are full.
 #include "pc/machine.h"

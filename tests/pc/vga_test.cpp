@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated VGA: mode sets, the DAC's index protocol, the status bit in
 // both paces, and which events give the host a frame.
 #include "pc/vga.h"

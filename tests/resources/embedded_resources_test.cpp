@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The committed resource files: the tool makes them again byte for byte, and
 // they have what the show relies on (opaque pictures with black margins, a
 // black margin colour, packed streams that end the decoder's way, a text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The readers of the resource sources turn away what would break the rules of
 // the screen or the tables, and say where.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The committed song: rebuilt from its score byte for byte, laid out as the
 // program expects, and kept to what every faithful HSC player renders alike.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The score parser: what each written field becomes in the module, and where
 // a faulty score is reported.
 #include "song_score.h"

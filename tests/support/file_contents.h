@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a file holds, for a test to look at what was written: empty when the
 // file is missing or cannot be read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The blitters against a slow, obvious statement of where each pixel lands.
 #include "video/blitters.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Palette uploads and the two fades, step by step as the DAC sees them.
 #include "video/palette.h"
 

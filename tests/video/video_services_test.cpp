@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CopyScreen's word count.
 #include "video/video_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's canvas gets the window's pixels, in its own byte order.
 #include "host/web/canvas_pixels.h"
 

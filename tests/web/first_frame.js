@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's start-up figures, for the notes (no test): for each page
 // directory given, N loads in Debian's chromium, each started with a key and
 // ended at its end screen; prints the median and range of the first frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's CPU in the lens scene beside the browser's own floor, for the
 // notes (no test). Debian's chromium, headless, software compositing, a
 // 960x720 viewport; the floor is a bare page that puts a 320x200 picture into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's query as the host's options: one rule for the page and the
 // program, each name once, the window's values, clear refusals.
 #include "host/web/page_query.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The four files a static host serves for the page, gzip -9, at most 64 KiB
 # together (the size of a 64k intro). Prints each file's figure; fails when
 # one is missing or the sum is over.

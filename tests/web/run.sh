@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The web page's size and browser tests (build the page first: scripts/web.sh).
 # puppeteer-core comes from npm, pinned by package-lock.json; the browser is
 # Debian's chromium.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keys reach the emulated keyboard as the window's do: a DOM key
 // code, through its HID usage and the host's key map, gives the PC's bytes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // make_font UNIFONT_HEX OUT_CPP: writes a C++ source defining
 // host::kCp437Glyphs, the 256 glyphs of code page 437 in 8×16 cells, taken
 // from a unifont .hex file ("CODEPOINT:HEXBITS" lines, 32 hex digits for an

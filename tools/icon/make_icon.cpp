@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // make_icon ART_TXT SIZE OUT.png
 // The desktop icon: the logotype's first letter, cut from the title picture
 // that art.txt describes, centred on a transparent square of kIconSidePx

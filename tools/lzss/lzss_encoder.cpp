@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LZSS packing: longest matches against the decoder's own ring, the cheapest
 // parse over them, reshaping a parse to an exact size, and the stream's bytes.
 #include "lzss/lzss_encoder.h"

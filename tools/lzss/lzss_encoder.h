@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The build's LZSS packer: makes the LZS streams that the program's decoder
 // (src/lzss) turns back into pictures. The decoder starts from a ring of 4096
 // zero bytes, writes its first byte at ring position 4078 and reads references

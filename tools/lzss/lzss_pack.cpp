@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lzss_pack IN OUT [--size N]: packs a file into an LZS stream, the smallest
 // one or one of exactly N bytes.
 #include <cstdio>

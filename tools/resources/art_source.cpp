@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads art.txt: the words, fonts and colour keys of the pictures.
 #include "art_source.h"
 

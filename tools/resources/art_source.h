@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The words, fonts and colour keys of the pictures, read from art.txt.
 //
 // One setting per line, "key value", '#' starts a comment line:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns the drawn end screen and its colour legend into text-mode cells.
 #include "end_screen.h"
 

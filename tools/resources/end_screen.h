@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The closing text screen, from endscreen.txt.
 //
 // The source holds a colour legend and two grids of 24 lines each:

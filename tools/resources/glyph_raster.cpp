@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FreeType front end: lays glyphs along a baseline and merges their coverage.
 #include "glyph_raster.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sets one line of text in an outline font through FreeType, anti-aliased.
 #pragma once
 

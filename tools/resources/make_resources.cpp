@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // make_resources OUTDIR [--source DIR] [--preview DIR]
 // Builds the title, the strips, the palette, the end screen and the lens path
 // from art.txt, endscreen.txt and wave.txt (in DIR, by default the program's

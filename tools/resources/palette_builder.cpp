@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ramps of the palette: each picture's ink in bands, each band in coverage steps.
 #include "palette_builder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The palette of the show, built from the colour keys of art.txt along the
 // plan of palette_layout.h.
 #pragma once

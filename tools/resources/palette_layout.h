@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where each picture's colours sit in the palette. The pictures index these
 // ranges directly, so the palette and the pictures are built from one plan:
 //   0 transparent, 1-64 title ink, 65-80 title top edges, 81 margin,

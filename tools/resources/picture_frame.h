@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The empty frame every picture starts from: margin colour everywhere, and
 // colour 0 in the last column, which the blitters never draw.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shapes the resource tool works in: column-stored pictures, 0-63 colours.
 #pragma once
 

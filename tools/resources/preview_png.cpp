@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG writing for the debug views and the desktop icon; block graphics drawn
 // as shapes, the rest of the characters taken from a font.
 #include "preview_png.h"

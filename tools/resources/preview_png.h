@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Debug views of the resources as PNG files, for looking at the art; and the
 // desktop icon.
 #pragma once

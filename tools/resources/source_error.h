@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a readable resource source went wrong, for a compiler-style message.
 #pragma once
 

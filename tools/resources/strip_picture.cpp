@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Strip setting: the type size is the largest at which a probe of the tallest
 // capital and the deepest descender fits the strip's rows, and the baseline
 // follows from that probe, so the three lines (when none is too wide) share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three text strips: one anti-aliased line each, in the strip's own ramp,
 // on the black margin colour.
 #pragma once

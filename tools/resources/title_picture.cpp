@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Title shading: each pixel's colour comes from its row's gradient band, its
 // letter coverage, whether it starts a letter's top edge, and the shadow's
 // coverage where no letter is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title: the logotype set in a bold outline font, shaded with a vertical
 // gradient, lighter top edges and a drop shadow, inside its black margin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads wave.txt into the 256 bytes of the lens path.
 #include "wave_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lens's vertical path: 256 numbers from wave.txt.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // make_song SCORE OUT.hsc: builds the HSC-Tracker module from its text score.
 #include <cstdio>
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parser of the song score and builder of the module bytes.
 #include "song_score.h"
 

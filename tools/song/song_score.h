@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The song score: a readable text form of an HSC-Tracker module, and the
 // module bytes it stands for. make_song and its tests are the callers.
 #pragma once

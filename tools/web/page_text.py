@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """page_text.py TERSER IN OUT: a page's own file (HTML, JavaScript) as
 served. Scripts, a .js file or an HTML file's <script>, go through TERSER
 (Debian's terser: comments and blanks gone, local names shortened, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """waiting_functions.py WAT IMPORTS OUT: the functions of a module (wasm-dis
 text, with names) that can be on the call stack when one of the IMPORTS
 (names separated by commas) is called, for Asyncify's only-list (a response

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's taps on the AdLib card. Each write reaches every open writer at
 // its emulated time: the WAV renders the synthesizer up to that time first,
 // the log notes the music tick, VGM and DRO turn the time gaps into waits.

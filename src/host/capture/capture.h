@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's taps on the AdLib card: every register write, stamped with the
 // emulated time, recorded as audio (WAV), a text log, VGM and DRO. The music
 // kit's observer tells the captures its ticks and the song's loop.

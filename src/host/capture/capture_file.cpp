@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files of a capture.
 #include "host/capture/capture_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One file of a capture, written through the host's output (host/output):
 // under a hidden name beside its own until it is closed whole, every byte or
 // the cause of the first failure, and taken away when it cannot be finished. The bytes go to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's DRO file.
 #include "host/capture/dro_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's DOSBox Raw OPL 2.0 file: the writes through a codemap of the
 // registers used, with delays between them in milliseconds, kept in memory
 // and written whole at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's register log.
 #include "host/capture/opl_log_writer.h"
 

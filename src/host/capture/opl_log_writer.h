@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's register log: one line a write, TICK RR VV SAMPLE: the
 // music's tick, the register and value in hex, and the first sample at the
 // chip's rate (as in the WAV) that it affects.

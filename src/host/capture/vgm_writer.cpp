@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's VGM file.
 #include "host/capture/vgm_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's VGM 1.51 file: the YM3812's writes with the waits between
 // them at 44,100 Hz, and the song's loop, kept in memory and written whole
 // at the end.

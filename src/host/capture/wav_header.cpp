@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAV header's fields, at their offsets.
 #include "host/capture/wav_header.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The header of the WAV files the host writes: a RIFF file of one format
 // chunk and one data chunk, mono 16-bit PCM, at the chip's 49,716 Hz unless
 // a rate is given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's WAV file.
 #include "host/capture/wav_writer.h"
 

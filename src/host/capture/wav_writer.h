@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture's WAV file: the synthesizer rendered on the emulated clock,
 // mono 16-bit at the chip's 49,716 Hz from the capture's start, or from a
 // later sample on (the chip renders silently up to it), or at another rate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FFmpeg encoder as a module of its own, libintro_video_encoder.so
 // beside the program, loaded only when a video is written. FFmpeg's
 // libraries bring some 130 shared libraries of their own, whose loading

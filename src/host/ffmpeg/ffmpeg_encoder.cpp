@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The container and the two encoders, through FFmpeg's libraries.
 #include <sys/prctl.h>
 

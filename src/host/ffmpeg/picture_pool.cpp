@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One encoding thread over a ring of slots.
 #include "host/ffmpeg/picture_pool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lossless pictures encoded on a thread of their own, so that the coding
 // of one picture overlaps the emulation of the next; the FFV1 encoder
 // codes each picture in slices on threads of its own as well. Pictures wait

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The --info report.
 #include "host/hscplay/info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // --info: what a module holds and how long it plays, without playing it.
 #pragma once
 

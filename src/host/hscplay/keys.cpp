@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key decoding: single bytes, and the cursor keys' escape sequences in both
 // of the terminal's cursor modes (ESC [ C and ESC O C).
 #include "host/hscplay/keys.h"

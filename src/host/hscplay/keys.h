@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's keys, from the bytes a terminal in raw mode sends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live loop: at each turn the emulated clock is brought up to the wall
 // clock (the song's ticks and register writes happen on the way, queued with
 // their times for the audio thread), keys are read, and a few times a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Playing aloud: the modules one after the other through the sound device,
 // the emulated clock held to the wall clock, with the view and the keys.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hscplay: plays HSC-Tracker modules (.hsc, and packed .hsp) aloud with a
 // view of where the song is, or renders them to WAV, opl-log, VGM and DRO
 // files, with the intro's own replay and synthesizer. See hscplay.1.

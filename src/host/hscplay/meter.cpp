@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level meter's own chip, one sample at a time.
 #include "host/hscplay/meter.h"
 

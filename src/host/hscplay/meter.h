@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level meter: a chip of its own hears the card's writes at their
 // emulated times and is run to the present sample by sample, keeping each
 // channel's peak output (the carrier, and the modulator too when the channel

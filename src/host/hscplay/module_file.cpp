@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Module files: read without blocking, refused with a reason, unpacked.
 #include "host/hscplay/module_file.h"
 

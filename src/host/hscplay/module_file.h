@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a module file and telling what it holds: a plain module, a packed
 // one, or something to refuse, with the reason in plain words.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hscplay's command line, parsed strictly: every refusal names its option.
 #include "host/hscplay/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hscplay's command line: the modules to play and what to do with them.
 #pragma once
 

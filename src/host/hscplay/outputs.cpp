@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Output names, their checks, and making room for them under --force.
 #include "host/hscplay/outputs.h"
 

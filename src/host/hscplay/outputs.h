@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a run's renderings go: the names asked for, or, for a directory, one
 // file per module named after it. Every output of the run is checked before
 // the first is made; the capture then writes each under a hidden name beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The play length in emulated time.
 #include "host/hscplay/play_length.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long hscplay plays a module: the song's own length for N passes, found
 // by a search that gives up after thirty minutes of song.
 #pragma once

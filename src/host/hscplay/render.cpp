@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The render loop: the clock advanced in steps so that a stop signal or a
 // failed write is seen within a fraction of a second of emulated time.
 #include "host/hscplay/render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rendering a module to files (WAV, opl-log, VGM, DRO, one WAV per channel)
 // on the emulated clock, as fast as the host can.
 #pragma once

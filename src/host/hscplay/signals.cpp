@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signals' notes: lock-free atomics, safe to set from a handler.
 #include "host/hscplay/signals.h"
 

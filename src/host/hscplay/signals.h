@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SIGINT, SIGTERM and SIGHUP as a request to stop: the player finishes what
 // it writes, puts the terminal back and ends with 128 + the signal's number.
 // A signal ignored when the program started stays ignored (nohup). SIGXFSZ

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Raw mode and its undoing.
 #include "host/hscplay/terminal.h"
 

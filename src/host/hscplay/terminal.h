@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal while the view is up: keys one at a time without echo, the
 // cursor hidden; and always put back as it was, whatever the way out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal view's lines.
 #include "host/hscplay/view.h"
 

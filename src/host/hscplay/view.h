@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the player shows while a song plays: the lines of the terminal view,
 // made from a plain description of the player's state, and the plain lines
 // written when standard output is not a terminal.

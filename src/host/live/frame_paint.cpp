@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Painting a frame through its scale map, where it changed.
 #include "host/live/frame_paint.h"
 

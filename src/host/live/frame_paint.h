@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live window's picture, painted by the host into a surface of 32-bit
 // 0x00RRGGBB pixels: the frame's 256 colours expanded once, each source row
 // that the picture shows expanded and scaled once and copied to the picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A live frame's pixels.
 #include "host/live/frame_pixels.h"
 

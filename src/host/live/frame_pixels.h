@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A live frame as RGB pixels at its own size: what every live screen (the
 // window's painter and textures, the page's canvas, the screenshot) starts
 // from.

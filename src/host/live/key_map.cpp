@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HID usage to scan code set 1, as a table of data.
 #include "host/live/key_map.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard as the window's keys reach it: a key of the host keyboard,
 // named by its USB HID usage (the numbering SDL's scancodes use), becomes the
 // scan code set 1 bytes an AT keyboard controller hands to port 60h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live screen's key decisions.
 #include "host/live/key_policy.h"
 

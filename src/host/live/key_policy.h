@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a key on a live screen does: the screen's own combinations (Alt+Enter,
 // Ctrl+F5, Ctrl+C and Ctrl+Break), the pause, dismissing the end screen, or
 // passing the key on to the emulated keyboard. A pure decision, the same for every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The wall clock behind a live run: CLOCK_MONOTONIC, and absolute sleeps so
 // that the waits add up to no drift.
 #include "host/live/live_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated clock held to the wall clock in a live run. Emulated time 0 is
 // the moment LiveClockStart is called; at each retrace the emulation waits
 // until the wall clock has come as far, and when the host has fallen behind

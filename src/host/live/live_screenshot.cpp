@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots of the live window.
 #include "host/live/live_screenshot.h"
 

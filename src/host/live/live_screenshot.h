@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ctrl+F5 in the live window: the picture shown, at 4:3 (960x720, the
 // window's default size), as intro-NNN.png in the current directory.
 #pragma once

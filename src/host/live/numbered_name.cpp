@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The numbered names of the live screen's captures.
 #include "host/live/numbered_name.h"
 

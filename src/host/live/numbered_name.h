@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names the live screen's captures are written under: intro-000.EXT to
 // intro-999.EXT in the current directory (Ctrl+F5's pictures, Alt+F5's
 // videos).

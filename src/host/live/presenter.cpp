@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame slots between the emulation thread and the window thread. One
 // short lock guards them: each side only copies 69 KB under it.
 #include "host/live/presenter.h"

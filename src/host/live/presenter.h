@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hand-over of emulated frames to the live window. The emulation offers a
 // copy of what the VGA shows at each retrace; the window, at each refresh of
 // the real display, takes the newest frame that is due by the time that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A single-writer, single-reader ring: each side owns its own count and
 // only reads the other's.
 #include "host/live/scan_ring.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard's bytes on their way from a live screen to the emulated PC:
 // one writer (the screen, on its thread) and one reader (the emulation, at
 // each retrace), with no lock between them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A live screen's keys: the policy's decision, carried out where it is the
 // same for every screen.
 #include "host/live/screen_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A live screen's keys, the same for the window and the page: each key event
 // goes through the key policy (key_policy.h); what every screen does alike
 // is done here (the key's scan codes to the emulated keyboard, dismissing

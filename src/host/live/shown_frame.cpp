@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shown frame and its changes.
 #include "host/live/shown_frame.h"
 

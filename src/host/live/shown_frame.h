@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame a live screen shows: at each refresh of its display the newest
 // emulated frame due from the presenter (presenter.h) and the text cursor's
 // blink phase, and whether that changes the picture, so that a screen draws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's 4:3 picture.
 #include "host/live/window_layout.h"
 

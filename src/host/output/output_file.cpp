@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the host's files.
 #include "host/output/output_file.h"
 

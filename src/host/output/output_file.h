@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the host's files: every byte or a failure said once, a new file
 // left whole or not at all, and one mode for every file the host creates.
 #pragma once

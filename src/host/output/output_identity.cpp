@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Output identity: paths resolved as far as they exist, compared as text and
 // by device and inode.
 #include "host/output/output_identity.h"

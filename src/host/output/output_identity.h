@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a run's outputs land, checked before anything is made: what already
 // stands at an output's name, and whether two names lead to one file however
 // they are spelt. The intro and hscplay refuse through these the same way.

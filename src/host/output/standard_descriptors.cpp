@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Closed standard descriptors taken up by /dev/null.
 #include "host/output/standard_descriptors.h"
 

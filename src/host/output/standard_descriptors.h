@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program started with standard input, output or error closed would hand
 // that number to the next file it opens, and its console lines would land
 // in that file. Called first thing in a host's main, before anything opens.

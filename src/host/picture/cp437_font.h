@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's 8×16 text-mode font for code page 437, made at build time from
 // Debian's unifont by tools/font/make_font.
 #pragma once

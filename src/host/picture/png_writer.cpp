@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG encoding with libpng, its errors turned into a false result.
 #include "host/picture/png_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG encoding into memory, for the frame recorder: 8-bit indexed pictures
 // with a 256-entry palette, and 24-bit RGB pictures. The bytes depend only on
 // the picture and the compression level (no time or text chunks).

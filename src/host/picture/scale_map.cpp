@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Nearest-neighbour scaling by table.
 #include "host/picture/scale_map.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Nearest-neighbour scaling by table: which source column and row each
 // picture pixel shows. Two rules, each kept where its pictures have always
 // been made by it: the source pixel under the picture pixel's centre (the

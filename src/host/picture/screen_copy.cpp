@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a frame shows, kept and compared.
 #include "host/picture/screen_copy.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A copy of what one frame shows (its mode, the memory that mode displays,
 // the DAC), to tell whether a later frame shows the same picture. Used for
 // the run's final frame (run_tap.h) and by the video writer, which codes a

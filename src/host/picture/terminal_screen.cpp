@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text memory to the controlling terminal.
 #include "host/picture/terminal_screen.h"
 

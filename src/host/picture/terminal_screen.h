@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The end screen left in the terminal the program was started from: text
 // memory rows as UTF-8 with ANSI colours, the way the period monitor kept
 // showing the text screen after the program had ended.

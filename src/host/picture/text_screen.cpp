@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's text-mode and mode-13h pictures in RGB.
 #include "host/picture/text_screen.h"
 

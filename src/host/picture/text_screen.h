@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns what the emulated VGA shows into RGB pixels: the 80×25 text screen as
 // a 720×400 picture in 9×16 cells, and mode 13h's 320×200. Called by the
 // recorder for text-mode frames and by the live window for both modes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video file's kind and frame size, from the host's options.
 #include "host/picture/video_request.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a video file is asked to be: its kind, told by the file's extension,
 // and its frame size. Read with the host's options, so that a bad request
 // is refused before anything runs; the writer is src/host/video.

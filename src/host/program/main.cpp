@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host program `intro`: reads the host's own options and runs the system
 // on the emulated PC, in the window or headless. Standard output carries only
 // the system's own lines; the host speaks on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory a recording goes into.
 #include "host/record/record_directory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory a recording goes into: taken only when it is new or empty,
 // so no file of the user's is ever written over, and made with its missing
 // parents, which are taken away again with a recording that is abandoned.

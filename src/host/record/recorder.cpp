@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame recorder: PNG pictures, text memory dumps and frames.tsv, in a
 // directory claimed for it (record_directory.h).
 #include "host/record/recorder.h"

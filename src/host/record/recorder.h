@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame recorder: every frame the emulated VGA hands to the host, kept as
 // a numbered picture in a directory, with an index of when each was shown.
 //

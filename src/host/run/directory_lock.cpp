@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's lock on its directory: flock on the directory itself, so that
 // nothing is created for it and the kernel drops it however the run ends.
 #include "host/run/directory_lock.h"

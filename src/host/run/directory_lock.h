@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One run at a time in a directory: the program's scratch files have fixed
 // names, so two runs side by side would write, read and erase each other's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scripted Esc.
 #include "host/run/esc_schedule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a run without a person at the keyboard ends: Esc at a time the options
 // name, or by default.
 #pragma once

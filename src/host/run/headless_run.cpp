@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless run's set-up.
 #include "host/run/headless_run.h"
 

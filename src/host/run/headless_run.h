@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless run: no window and no sound device; the emulated clock runs
 // as fast as the host can, in the options' pace, and the run's taps record it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run's set-up, pacing and end, on whatever screen is given.
 #include "host/run/live_session.h"
 

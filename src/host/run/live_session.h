@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run, the same for every screen: the emulated clock held to the
 // wall clock, the newest frame offered to the screen at each retrace, the
 // screen's keys on the emulated keyboard, the music through a timed sound

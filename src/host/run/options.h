@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's own command-line options (the system itself reads none).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Output paths against the table of scratch files.
 #include "host/run/output_paths.h"
 

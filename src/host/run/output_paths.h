@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's output files must keep clear of the program's scratch files:
 // an output created under one of their names (any case) in the current
 // directory would be refused by the program only after it was made.

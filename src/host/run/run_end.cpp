@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one end for a failure of the host.
 #include "host/run/run_end.h"
 

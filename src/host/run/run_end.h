@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the intro's host names itself and ends: the name that leads its
 // messages, its own exit codes, and the one end for a failure of the host.
 #pragma once

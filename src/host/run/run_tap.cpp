@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tap of a higher layer, and the frame sink that feeds it.
 #include "host/run/run_tap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tap that a layer above the run adds to the headless run (the
 // video file, src/host/video): started before the run's own taps, handed
 // every frame the VGA shows beside them, finished after them. The host's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recorder and capture taps.
 #include "host/run/taps.h"
 

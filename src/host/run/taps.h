@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a run records, the same in the window and headless.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL audio device behind the live music. The device is opened on a
 // thread of its own; the callback runs on SDL's audio thread and touches
 // only the LiveSoundDevice and the write queue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run's audio device (SDL): the music of the OPL write queue, mono,
 // 48 kHz or the device's own rate. Without a device, the show runs silent.
 #pragma once

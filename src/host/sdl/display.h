@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the display thread holds: the window, how it is drawn, the frame it
 // shows, and the pacing of its refreshes.
 #pragma once

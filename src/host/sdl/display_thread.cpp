@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display thread. It presents the newest emulated frame due at each
 // refresh (vsync where the display offers it, otherwise paced to the
 // display's refresh rate by sleeping), and draws only when the picture has

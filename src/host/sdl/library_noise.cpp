@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Holding standard error around a library's noisy call.
 #include "host/sdl/library_noise.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A sound library's own complaints kept off the terminal. ALSA's library
 // prints its configuration errors straight to standard error (eight lines
 // when there is no sound card) before SDL hands us the one failure we say

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run on SDL: the window and the audio device as the live session's
 // screen. The emulation runs on the program's main thread, as it does
 // headless; the window has a thread of its own and the music SDL's audio

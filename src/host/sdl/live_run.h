@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run: the product as people see it. A window at 4:3, the music
 // through the audio device, the emulated clock held to the wall clock, the
 // window's keys on the emulated keyboard, and at the end the text screen left

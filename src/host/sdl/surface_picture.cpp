@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own pixels, painted by the frame painter.
 #include "host/sdl/surface_picture.h"
 

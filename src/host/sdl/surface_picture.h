@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window drawn without a renderer: the thread paints the window's own
 // pixels (the same picture SDL's software renderer would make, at a
 // fraction of its cost: SDL scales pixel by pixel through a generic

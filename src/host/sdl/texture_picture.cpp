@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The renderer's textures and the picture drawn with them.
 #include "host/sdl/texture_picture.h"
 

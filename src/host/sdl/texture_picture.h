@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window drawn by a renderer: the frame's pixels into a texture of its
 // own size, scaled onto the 4:3 picture by the renderer (on the GPU, or by
 // SDL's software renderer where nothing better is to be had).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's calls, from the emulation's side: starting the display
 // thread and waiting for its window, the keys it passes on, and stopping it.
 #include "host/sdl/window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live window (SDL): the emulated VGA's picture at 4:3, the host's keys
 // turned into PC scan codes, and the window's own keys (Alt+Enter, Ctrl+F5).
 // All of SDL's video runs on one display thread of its own; the emulation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's events and its own actions.
 #include "host/sdl/window_events.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's events on the display thread: keys and closing the window through
 // the screen's keys (screen_keys.h), and the window's own share of what
 // they ask for (full screen, a screenshot, a video, a break); a click,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the display thread and the rest of the program share: the thread's
 // state as the start and the stop wait for it, the screen's keys on their
 // way to the emulation, and the window's figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opening SDL's video and the window.
 #include "host/sdl/window_open.h"
 

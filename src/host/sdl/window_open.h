@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's video and the window itself, not yet drawn in.
 #pragma once
 

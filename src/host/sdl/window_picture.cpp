@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The choice of the window's drawing, and drawing through it.
 #include "host/sdl/window_picture.h"
 

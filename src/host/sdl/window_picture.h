@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the window is drawn, chosen by what SDL says its renderer can do: a
 // renderer that scales on the GPU, else the window's own pixels painted by
 // the thread, else SDL's software renderer.

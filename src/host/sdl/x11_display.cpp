@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The X11 display under SDL's window: its extensions, and Xlib's error
 // handlers, process-wide, as one display-lost report.
 #include "host/sdl/x11_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window needs to know of X11 beyond SDL: whether the display can
 // have a GPU behind it, and losing the display under a running window (the X
 // server gone, the connection killed by xkill, the window destroyed by

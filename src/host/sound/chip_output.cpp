@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chip's samples through the host's output stage.
 #include "host/sound/chip_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the host hears of the chip: its linear samples, or those samples as
 // the YM3014B DAC beside a real YM3812 puts them out. Every sound the host
 // renders from the chip (the window's, the page's, the WAV and video

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio device's clock against the wall clock. A sound device plays on
 // its own crystal, a little faster or slower than the wall clock the
 // emulation keeps to (a sound server's clock may be off by some hundred

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio thread's half of the live music.
 #include "host/sound/live_sound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run's music: OPL2 register writes, stamped with emulated time,
 // cross from the emulation thread to the audio thread through a lock-free
 // single-producer, single-consumer queue; the audio thread applies each one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer on the emulated clock.
 #include "host/sound/opl_timeline.h"
 

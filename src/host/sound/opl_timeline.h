@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesizer on the emulated clock, for the captures that turn the
 // AdLib card's writes into sound: each write takes effect at its emulated
 // time, and sample n is the chip's output at n / kOplRateHz seconds from

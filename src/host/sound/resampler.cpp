@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The windowed-sinc resampler: kernel design and the streaming convolution.
 #include "host/sound/resampler.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A streaming sample-rate converter for the synthesizer's output: 49,716 Hz in,
 // the host's rate out. A Kaiser-windowed sinc, tabulated at kResamplerPhases
 // positions between two input samples, each with the slope and curvature to

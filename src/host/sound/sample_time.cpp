@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Emulated time and sample counts.
 #include "host/sound/sample_time.h"
 

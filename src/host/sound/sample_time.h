@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Emulated time and sample counts, one into the other, exact for any length
 // a run can reach: the products would pass 64 bits after minutes (samples ×
 // 10¹² after 192 s at 48 kHz), so whole seconds and the rest go apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Nearest-neighbour pictures of the VGA's frames.
 #include "host/video/frame_picture.h"
 

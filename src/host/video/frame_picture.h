@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture of one video frame: what the recorder keeps of the frame
 // (mode 13h's 320×200 through the DAC, the text screen's 720×400 rendering
 // in 9×16 cells, no cursor), scaled nearest-neighbour to the video's size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's video capture: the request across threads, the file's name,
 // and the card's registers for a start in the middle of the song.
 #include "host/video/live_video.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Alt+F5 in the live window: a lossless video of what the window shows,
 // started and stopped by the same key, as intro-NNN.avi in the current
 // directory (the first free number; never over a file). The key arrives on

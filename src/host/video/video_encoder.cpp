@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The encoder module, found beside the running program or where it is
 // installed, and loaded once.
 #include "host/video/video_encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FFmpeg side of a video file (host/ffmpeg/encoder_module.h), through
 // the module that holds it: loaded at the first use, or ahead of time by
 // VideoEncoderPreload. Used by the video file writer (video_file.h) only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video file of a run: frames in retrace order beside the sound track
 // (video_sound.h), the end hold, and the file's safe arrival under its name.
 #include "host/video/video_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A video file of a run: every frame the emulated VGA shows, one per
 // retrace, and the AdLib card's sound on the same emulated clock, rendered
 // by the synthesizer as the music captures render it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A video file's sound track.
 #include "host/video/video_sound.h"
 

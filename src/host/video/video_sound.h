@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A video file's sound track: the AdLib card's writes rendered by the
 // synthesizer on the emulated clock, as the music captures render them, and
 // handed to the encoder from the first frame on (through the resampler where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video file as a tap of the run: --video's file headless, and in the
 // window --video's file or Alt+F5's captures.
 #include "host/video/video_tap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A frame as the page's canvas takes it: RGBA bytes in memory order, opaque.
 #pragma once
 

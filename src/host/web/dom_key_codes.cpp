@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOM key codes to HID usages, as a table of data.
 #include "host/web/dom_key_codes.h"
 

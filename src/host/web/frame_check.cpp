@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame hashes: FNV-1a over the shown memory (display memory in mode 13h,
 // text memory in text mode) and then the DAC, one line per frame; and the
 // music's line: the size and hash of the WAV file the native capture writes

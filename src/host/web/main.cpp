@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro in a web page: the host's options come from the page's query
 // (?pace=frame&esc-after-frames=300 is --pace frame --esc-after-frames 300),
 // read here once for the program and the page; the scratch files go to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The C library's sine and cosine reduce an angle of 2^20·π/2 or more with a
 // table of 2/π's digits that is a good part of the page's size. The page
 // never takes the sine or cosine of such an angle (its lens table and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the program and the page's script (page/intro.js) call each other:
 // PAGE_CALL declares a function the script gives the program (an import of
 // intro.wasm), PAGE_EXPORT one the script calls in the program. The script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's disk in a page: the DOS file services over a directory held in
 // memory (a page has no file system of its own). It starts empty with each
 // run of the program and keeps the rules of the native build's disk: DOS

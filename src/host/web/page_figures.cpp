@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opening files in the page: the program's own files are on the page's disk
 // (page_disk.cpp); of the host's, only the figures file and the standard
 // streams can be opened. This takes the place of the stand-alone C

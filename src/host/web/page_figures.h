@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one host file a page has: the live run's figures, written by the
 // live session at its end to the file INTRO_LIVE_STATS names (the page's
 // script gives the program that one variable) and handed to the script as

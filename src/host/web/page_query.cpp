@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's query, read by one rule for the page and the program.
 #include "host/web/page_query.h"
 

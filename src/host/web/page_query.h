@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's query as the host's options, read once by the program for the
 // page and for itself: "?pace=frame&esc-after-frames=300" is --pace frame
 // --esc-after-frames 300. Names and values are percent-decoded ("+" is a

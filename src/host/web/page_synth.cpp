@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chip in the page's sound output. page/sound_worklet.js makes a second
 // instance of the page's module in the browser's audio thread and calls only
 // these exports in it: the register writes the program hands over go into a

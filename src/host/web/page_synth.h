@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's music crosses to its sound output as timed OPL2 register writes
 // (host/sound/live_sound.h's TimedOplWrite, byte for byte), at most this many
 // to a message: the output's instance of the module takes them in a block of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page records no pictures (no --record, no screenshot key), so it
 // carries no PNG encoder: the recorder's encoder says it cannot encode.
 #include "host/picture/png_writer.h"

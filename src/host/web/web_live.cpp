@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live session's screen in a page.
 #include "host/web/web_live.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run in a page: the canvas, the page's keys and Web Audio as the
 // live session's screen.
 #pragma once

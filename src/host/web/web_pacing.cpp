@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's wait for the wall clock, and the hold of a hidden tab or a
 // pause.
 #include "host/web/web_pacing.h"

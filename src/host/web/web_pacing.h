@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live clock's waits in a page: the emulation runs on the page's own
 // thread, so waiting for the next retrace yields to the browser (Asyncify)
 // instead of blocking it, until the display's refresh at which the retrace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's canvas and keys, on the page's only thread: the page's script
 // calls in between the emulation's waits (the PAGE_EXPORTs at the end), so
 // nothing here needs a lock.

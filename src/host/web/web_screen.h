@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's screen: a canvas showing the newest emulated frame at each of
 // the browser's animation frames, the page's keys as PC scan codes, the
 // start on the first click or key (browsers allow sound only after one), and

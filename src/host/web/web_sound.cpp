@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music on the page's thread: at a wait for a retrace, the register
 // writes the emulation queued go to the page's sound output with how far
 // they cover the music (a little ahead of the emulated clock); the output's

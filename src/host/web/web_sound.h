@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's music: the live session's timed OPL writes handed, a retrace's
 // worth at a time, to the page's Web Audio output (an AudioWorklet fed
 // through its message port), which renders them with a chip of its own and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The capture files: each one, read back, holds exactly the writes the card
 // received, at their emulated times, behind a well-formed header.
 #include "host/capture/capture.h"

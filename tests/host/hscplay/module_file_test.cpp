@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling modules from other files: what is refused and why, what plays, and
 // packed modules found by name or by content.
 #include "host/hscplay/module_file.h"

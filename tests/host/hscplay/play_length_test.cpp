@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hscplay's play length over the song-length finder: the thirty-minute cap
 // of its search, and each further pass from the entry the song returns to.
 #include "host/hscplay/play_length.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the hscplay program in a directory of its own and collects what it
 // says and how it ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hscplay program as people run it: exact render lengths, names chosen per
 // module, nothing of the user's replaced, refusals in one line, a full disk,
 // a stop signal, a closed standard output.

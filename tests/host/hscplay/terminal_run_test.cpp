@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // hscplay under a pseudo-terminal, aloud through SDL's dummy audio driver: it
 // starts, shows the view, quits on q (and on Esc, Ctrl+C, SIGTERM and
 // SIGHUP), the terminal is left as it was found; the view fits the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal view's lines from a fixed player state, the keys from the
 // bytes a terminal sends, and the option refusals.
 #include <gtest/gtest.h>

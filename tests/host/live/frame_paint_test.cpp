@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's painter against the obvious version: every picture pixel is
 // the source pixel its map names, after any sequence of frames.
 #include "host/live/frame_paint.h"

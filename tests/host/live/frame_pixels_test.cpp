@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A frame's pixels go only where there is room for all of them.
 #include "host/live/frame_pixels.h"
 

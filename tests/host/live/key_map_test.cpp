@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host keyboard to scan code set 1.
 #include "host/live/key_map.h"
 

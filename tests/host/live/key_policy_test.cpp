@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a key does on a live screen: the screen's combinations, the end
 // screen, and everything else on to the emulated keyboard.
 #include "host/live/key_policy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live clock's wait for a device before the show's clock starts, and
 // its pause.
 #include "host/live/live_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ctrl+F5's screenshot: the next free name, never over a file, and a
 // failure that names the file and its cause.
 #include "host/live/live_screenshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which emulated frame the window shows at a refresh of the real display.
 #include "host/live/presenter.h"
 

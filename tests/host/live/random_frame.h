@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A frame of random memory, text and palette, for the painter's tests.
 #pragma once
 

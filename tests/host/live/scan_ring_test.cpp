@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard's bytes between the screen's thread and the emulation's.
 #include "host/live/scan_ring.h"
 

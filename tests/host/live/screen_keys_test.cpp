@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A live screen's key events: which bytes reach the emulated keyboard, when
 // the end screen is dismissed, and which actions are left to the screen.
 #include "host/live/screen_keys.h"

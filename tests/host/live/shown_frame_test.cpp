@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which frame a live screen shows at a refresh, and when that changes the
 // picture.
 #include "host/live/shown_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the live window puts the picture.
 #include "host/live/window_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A new file is whole or not there at all, made with one mode; a write that
 // cannot finish says why.
 #include "host/output/output_file.h"

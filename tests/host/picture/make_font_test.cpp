@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // make_font on small unifont files: complete, with a wide glyph, with gaps.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tests' PNG reader.
 #include "png_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads a PNG from memory back with libpng, for checking what the recorder wrote.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PNG encoder, read back with libpng.
 #include "host/picture/png_writer.h"
 

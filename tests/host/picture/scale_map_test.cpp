@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Nearest-neighbour scaling by table: which source pixel each picture pixel
 // shows, under either rule, and the maps that would read outside the source.
 #include "host/picture/scale_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text memory as terminal output.
 #include "host/picture/terminal_screen.h"
 

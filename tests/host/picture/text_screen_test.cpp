@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The code page, the font and the VGA pictures in RGB.
 #include "host/picture/text_screen.h"
 

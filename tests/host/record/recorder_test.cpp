@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame recorder on a scratch directory.
 #include "host/record/recorder.h"
 

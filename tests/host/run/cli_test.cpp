@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The `intro` program as a user runs it: what it prints, the files it
 // records and leaves, its exit codes.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's option parser on its own: numbers are taken only as plain
 // decimals within their bounds, and a refusal names its option.
 #include "host/run/options.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by the live tests: tells whether the window shows the end screen,
 # or the lens scene, by the program's own pictures of them. The recorder's
 # last frame of a quick headless run is the end screen; the window's picture

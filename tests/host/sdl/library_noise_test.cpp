@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Standard error held around a noisy library call: the library's lines
 // dropped, every other line passed on in order, the real standard error back.
 #include "host/sdl/library_noise.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # At the end screen in the window the host's own keys keep their meaning and
 # a modifier alone does nothing: Shift, Alt+Enter (full screen, and back)
 # and Ctrl+F5 (a screenshot) leave the program running, and then a key ends

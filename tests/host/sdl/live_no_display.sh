@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Without a display server the intro says so in one line on stderr, points to
 # --headless and ends with exit code 1, having written nothing anywhere else.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Without a sound device the window's show runs silent and says so in our
 # one line: ALSA's library, which SDL asks for the device, prints its own
 # complaints to standard error, and none of them reach the terminal. The

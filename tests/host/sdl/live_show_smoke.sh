@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The live show in a window on a virtual X display, with SDL's dummy audio
 # driver: the window opens, the show reaches the lens scene, Ctrl+F5 saves a
 # screenshot of it that is not blank, Esc (held down until the end screen is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window taken away during the show, as another client can: its
 # connection killed (xdotool windowkill, like xkill) or the window destroyed
 # (windowclose). Either is a break: one line on stderr, exit code 255, and

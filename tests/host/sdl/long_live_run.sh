@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A long live run in a window on a virtual X display, for its figures: the
 # show with Esc pressed at SECONDS of emulated time (default 210), the end
 # screen dismissed once it shows, and INTRO_LIVE_STATS's figures printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which of SDL's renderers the window draws with, by what SDL says each can
 // do: only one that scales on the GPU; otherwise the window paints its own
 // pixels.

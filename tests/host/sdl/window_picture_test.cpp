@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window paints its own pixels where SDL's software renderer used to
 // scale the frame: the picture must be the very same, pixel for pixel, at
 // every window size, in both modes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by the scripts that run the window on a virtual X display, both
 # outside xvfb-run and in the script they run inside it.
 

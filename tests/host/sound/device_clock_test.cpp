@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Following the audio device's clock over hours of simulated callbacks.
 #include "host/sound/device_clock.h"
 

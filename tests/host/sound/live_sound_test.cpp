@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // OPL writes placed at their own sample of the live sound.
 #include "host/sound/live_sound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The resampler: tones keep their frequency and level, tones above the new
 // Nyquist frequency do not fold back, and chunking never changes the output.
 #include "host/sound/resampler.h"

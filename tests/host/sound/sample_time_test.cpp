@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Emulated time and sample counts, one into the other, past the lengths
 // where a plain product would overflow.
 #include "host/sound/sample_time.h"

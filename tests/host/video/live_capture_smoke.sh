@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Alt+F5 in the live window on a virtual X display: the capture starts, the
 # title says so, Alt+F5 again stops it, and it is a whole lossless video
 # with its sound, at the VGA's rate, with no temporary file left, ending

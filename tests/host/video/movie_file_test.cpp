@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `intro --headless --video FILE` as a user runs it, and the file read back
 // as a player reads it: the lossless kind gives back the recorder's frames
 // and music of the same run exactly; the H.264 kind keeps the count, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The writer's pieces without a run: the frame size each request gives,
 // and the nearest-neighbour pictures of both modes at the sizes in use.
 #include <gtest/gtest.h>

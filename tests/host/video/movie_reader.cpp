@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding a video file with FFmpeg's libraries.
 #include "movie_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads a video file back with libavformat and libavcodec, as any player
 // would: what the container says of its streams, every picture as
 // 0x00RRGGBB, and the sound as 16-bit samples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's half of the page: intro.wasm compiled once, and each run a
 // new instance of it with a memory of its own, given what it imports (the
 // PAGE_CALLs of host/web, a clock, standard output and error, its end) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound output. The program hands over, through the message port,
 // its timed OPL2 register writes and how many more samples they cover; a
 // second instance of intro.wasm (the program never runs in it: only the
