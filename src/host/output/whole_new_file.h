@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <string>
 
+#include "host/output/temp_output.h"
+
 namespace host {
 
 struct WholeNewFile {
   std::FILE* file = nullptr;  // write here between the open and the commit
   std::string path;
-  std::string temp_path;
+  TempOutput out;  // the hidden file under it; none for a device or FIFO
 };
 
 // EEXIST when something the open would refuse stands at `path`, else 0:
