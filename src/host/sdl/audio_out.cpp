@@ -102,8 +102,8 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioSpec* have, std::string* failure) {
   return device;
 }
 
-// The opening thread. Only it waits on the sound server.
-void OpenOnItsThread() {
+// The open, on the opening thread. Only it waits on the sound server.
+void OpenAndTell() {
   {
     std::lock_guard<std::mutex> hold(g_audio.lock);
     if (g_audio.state != OpenState::kOpening) return;
@@ -133,8 +133,16 @@ void OpenOnItsThread() {
   if (g_audio.start_wanted) SDL_PauseAudioDevice(device, 0);
 }
 
+// SDL keeps per-thread data (its last error's text) that it gives back only
+// for threads of its own; these two are the program's.
+void OpenOnItsThread() {
+  OpenAndTell();
+  SDL_TLSCleanup();
+}
+
 void CloseOnItsThread(SDL_AudioDeviceID device) {
   SDL_CloseAudioDevice(device);
+  SDL_TLSCleanup();
   std::lock_guard<std::mutex> hold(g_audio.lock);
   g_audio.closing = false;
   g_audio.closed.notify_all();
