@@ -450,6 +450,7 @@ int PlayAloud(const Options& options, double started_s) {
   bool interrupted = false;
   const int count = static_cast<int>(options.files.size());
   int direction = 1;
+  bool paused = options.paused;
   for (int i = 0; i >= 0 && i < count;) {
     const std::string& path = options.files[i];
     Module module;
@@ -478,6 +479,9 @@ int PlayAloud(const Options& options, double started_s) {
       }
       SeekTo(module, *length, options, at);
     }
+    // --paused: the song held where it starts, once.
+    if (paused) music::MusicSetPaused(true);
+    paused = false;
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);
