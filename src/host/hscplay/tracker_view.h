@@ -16,14 +16,15 @@
 
 namespace hscplay {
 
-enum class ViewMode { kMeters, kPattern, kInstruments };
+// In Tab's order; the view opens on the pattern, as a tracker does.
+enum class ViewMode { kPattern, kMeters, kInstruments };
 inline constexpr int kViewModes = 3;
 
 // What the view keeps of its own: which screen, whether the pattern view
 // follows the song or shows where the user browses, and the first channel
 // shown when not all nine fit.
 struct ViewControl {
-  ViewMode mode = ViewMode::kMeters;
+  ViewMode mode = ViewMode::kPattern;
   bool following = true;
   int browse_order = 0;  // an index of the order list
   int browse_row = 0;

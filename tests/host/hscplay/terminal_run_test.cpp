@@ -410,7 +410,9 @@ TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
   }
 }
 
-// Each step changes the terminal's size or types keys; then the view must
+// The meters (Tab from the pattern view; the view's only one in too few
+// rows for the pattern). Each step changes the terminal's size or types
+// keys; then the view must
 // show `rows_in_use` rows, once, and go on redrawing without a line scrolled
 // or wrapped. A redraw on its way when the size changed may still wrap, as
 // in any terminal: what counts begins with the first view of the new size.
@@ -427,8 +429,9 @@ TEST(TerminalRun, FitsTheViewToTheTerminalAndDrawsItInPlace) {
       {"a small terminal", {{5, 20, "", 3}}},
       {"one row", {{1, 30, "", 1}}},
       {"shrunk, down to one line, grown again",
-       {{24, 80, "", 12}, {5, 20, "", 3}, {2, 40, "", 2}, {1, 40, "", 1}, {24, 80, "", 12}}},
-      {"p on the first file restarts it in the same place", {{24, 80, "", 12}, {24, 80, "p", 12}}},
+       {{24, 80, "\t", 12}, {5, 20, "", 3}, {2, 40, "", 2}, {1, 40, "", 1}, {24, 80, "", 12}}},
+      {"p on the first file restarts it in the same place",
+       {{24, 80, "\t", 12}, {24, 80, "p", 12}}},
   };
   for (const Case& c : cases) {
     const Step& first = c.steps.front();
@@ -602,6 +605,7 @@ TEST(TerminalRun, StartsWhereAskedAndJumpsByTheKeys) {
   ASSERT_TRUE(ReadUntil(
       run, [&] { return LatestTime(run) >= 0; }, kViewWaitMs));
   const double start = LatestTime(run);
+  ASSERT_EQ(write(run.master, "\t", 1), 1);  // the meters
   EXPECT_GE(start, 100.0);
   EXPECT_LT(start, 105.0);
   // Channel 2's meter, and only it, marked.
@@ -645,7 +649,7 @@ int NumberAfter(const std::string& text, const std::string& word) {
   return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + word.size());
 }
 
-// Tab brings up the pattern view; paused, its middle row is the row of the
+// The view opens on the pattern; paused, its middle row is the row of the
 // position line and the order strip lights the pattern it names; ↑ browses
 // away from the song and f follows it again; at 40 columns the channels
 // that do not fit are marked.
@@ -658,7 +662,7 @@ TEST(TerminalRun, ThePatternViewFollowsTheSongAndBrowses) {
     ASSERT_TRUE(ReadUntil(
         run, [&] { return screen.RowsHolding(" / ") == 1; }, kViewWaitMs))
         << where;
-    ASSERT_EQ(write(run.master, "\t ", 2), 2);
+    ASSERT_EQ(write(run.master, " ", 1), 1);
     const auto paused_pattern = [&] {
       return screen.RowsHolding("orders ") == 1 && screen.RowsHolding("[paused]") == 1;
     };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // hscplay in tmux's pseudo-terminals of 80×24, 132×50 and 40×12, held at a
-// fixed song time (--start with --paused) and switched to the pattern view:
+// fixed song time (--start with --paused) in the pattern view it opens on:
 // the screen as tmux shows it, attributes included, equals its checked-in
 // fixture, in colour and (NO_COLOR) without. With HSCPLAY_WRITE_FIXTURES=1
 // the test writes the fixtures anew from the settled screens.
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,66 @@ Ran Tmux(const std::string& socket, const std::vector<std::string>& args) {
   return ran;
 }
 
-// The pane as text, with its attributes as SGR sequences or without.
+// tmux's SGR sequences in one form: where tmux puts them depends on what
+// the cells held before (a cell written blank or never written), not on
+// what they show. Each run of characters gets the SGR codes in force for it
+// (sorted; none for the default), and a line ends with a reset when a code
+// is in force; trailing blanks without one are dropped.
+std::string Canonical(const std::string& capture) {
+  std::string out;
+  std::set<int> codes;
+  std::string line;
+  std::set<int> line_codes;  // in force at the end of `line`
+  size_t line_end = 0;       // past its last character that shows
+  const auto code_text = [](const std::set<int>& c) {
+    std::string t = "\x1b[";
+    for (int k : c) t += (t.size() > 2 ? ";" : "") + std::to_string(k);
+    return t + "m";
+  };
+  for (size_t i = 0; i < capture.size(); ++i) {
+    const char ch = capture[i];
+    if (ch == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      const size_t end = capture.find('m', i);
+      if (end == std::string::npos) break;
+      std::string params = capture.substr(i + 2, end - i - 2);
+      if (params.empty()) params = "0";
+      for (size_t from = 0; from <= params.size();) {
+        size_t semi = params.find(';', from);
+        if (semi == std::string::npos) semi = params.size();
+        const int k = std::atoi(params.substr(from, semi - from).c_str());
+        if (k == 0) codes.clear();
+        if (k == 39) std::erase_if(codes, [](int c) { return c >= 30 && c <= 37; });
+        if (k == 49) std::erase_if(codes, [](int c) { return c >= 40 && c <= 47; });
+        if (k != 0 && k != 39 && k != 49) codes.insert(k);
+        from = semi + 1;
+      }
+      i = end;
+      continue;
+    }
+    if (ch == '\n') {
+      out += line.substr(0, line_end) + (line_codes.empty() ? "" : "\x1b[0m") + "\n";
+      line.clear();
+      line_codes.clear();
+      line_end = 0;
+      continue;
+    }
+    if (codes != line_codes) {
+      if (!line_codes.empty()) line += "\x1b[0m";
+      if (!codes.empty()) line += code_text(codes);
+      line_codes = codes;
+    }
+    line += ch;
+    if (ch != ' ' || !codes.empty()) line_end = line.size();
+  }
+  return out;
+}
+
+// The pane as text, with its attributes (in one form) or without.
 std::string Capture(const std::string& socket, bool attributes) {
   std::vector<std::string> args = {"capture-pane", "-p"};
   if (attributes) args.push_back("-e");
-  return Tmux(socket, args).out;
+  const std::string text = Tmux(socket, args).out;
+  return attributes ? Canonical(text) : text;
 }
 
 // Captures until `done` holds for one or the time is up; the last capture.
@@ -137,7 +193,6 @@ TEST(ViewCapture, PausedPatternViewsEqualTheirFixtures) {
         socket, false, [](const std::string& s) { return s.find("[paused]") != std::string::npos; },
         screen))
         << screen;
-    Tmux(socket, {"send-keys", "Tab"});
     // The view, whole and at rest (then, with attributes, its fixture).
     const std::string path = std::string(HSCPLAY_FIXTURES) + "/" + name + ".txt";
     EXPECT_TRUE(CaptureUntil(socket, false, Settled, screen)) << screen;
