@@ -24,6 +24,8 @@ tests=(
   xdotool x11-utils imagemagick openbox
   ffmpeg
   libadplug-dev libsoxr-dev
+  # tests/host/hscplay: the view captured in a pseudo-terminal
+  tmux
   chromium
   # tests/install: the .deb and its checks, the manual pages, the desktop entry
   dpkg-dev file lintian desktop-file-utils groff-base

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The player's keys, from the bytes a terminal in raw mode sends.
+// The player's keys, from what ncurses' getch gives: characters, and its
+// KEY_ codes for the cursor and paging keys.
 #pragma once
-
-#include <cstddef>
-#include <string>
-#include <vector>
 
 namespace hscplay {
 
@@ -20,7 +17,7 @@ enum class Key {
   kQuit,
   kInterrupt,
   kStop,
-  kNextView,    // Tab: meters, pattern, instruments
+  kNextView,    // Tab: pattern, meters, instruments
   kToggleLoop,  // once / for ever
   kUnmuteAll,   // 0
   kFollow,      // the pattern view follows the song again
@@ -44,14 +41,7 @@ enum class Key {
   kSolo9 = kSolo1 + 8,
 };
 
-struct KeyDecoder {
-  std::string pending;  // an escape sequence begun but not yet complete
-};
-
-// Decodes what arrived; an incomplete escape sequence waits in `pending`.
-void DecodeKeys(KeyDecoder& decoder, const char* bytes, size_t count, std::vector<Key>& keys);
-// Called when no more bytes came for a while: a lone Esc waiting is the Esc
-// key (quit); any other unfinished sequence is dropped.
-void FlushKeys(KeyDecoder& decoder, std::vector<Key>& keys);
+// The key for one getch code; false for a code that is none of the player's.
+bool KeyOf(int code, Key& key);
 
 }  // namespace hscplay

@@ -42,8 +42,6 @@ namespace {
 
 constexpr pc::EmuTime kTurn_ps = 5 * pc::kPsPerSecond / 1000;
 constexpr pc::EmuTime kRedraw_ps = 100 * pc::kPsPerSecond / 1000;
-// A lone Esc: no further byte of a sequence within this time.
-constexpr pc::EmuTime kEscWait_ps = 50 * pc::kPsPerSecond / 1000;
 // Long enough for the last samples to leave the device before it closes
 // (or before the program stops: a device left with music in its buffer may
 // play it over and over).
@@ -73,12 +71,8 @@ constexpr pc::EmuTime kNoEnd_ps = INT64_MAX / 4;
 constexpr int kAllChannels = (1 << opl::kOplChannels) - 1;
 
 struct LiveState {
-  bool view;        // standard output is a terminal
-  int lines_drawn;  // of the view now on screen, the cursor on its last line; 0: none
-  KeyDecoder keys;
-  pc::EmuTime last_key_wall;
+  bool view;  // standard output is a terminal, taken for the view
   ViewControl control;
-  bool colour;
   uint16_t muted;   // by --mute and the keys 1 to 9
   uint16_t soloed;  // by --solo and Shift with them
   bool forever;     // the song loops until a key says otherwise
@@ -123,10 +117,15 @@ pc::EmuTime SongEnd(const hsc::HscSongLength& length, const Options& options) {
 // One view for the whole run, drawn over itself, whichever song plays.
 void Draw(const ViewState& state) {
   const TerminalSize size = TerminalSizeNow();
-  const std::vector<std::string> lines =
-      ScreenText(ScreenLines(state, g_live.control, size.rows, size.columns), g_live.colour);
-  WriteAll(STDOUT_FILENO, RedrawText(lines, g_live.lines_drawn));
-  g_live.lines_drawn = static_cast<int>(lines.size());
+  TerminalDraw(ScreenLines(state, g_live.control, size.rows, size.columns));
+}
+
+// A message that must outlive the alternate screen: said on the shell's
+// screen, the view taken again after it.
+void SayAside(const std::string& message) {
+  if (g_live.view) TerminalRestore();
+  std::fputs(message.c_str(), stderr);
+  if (g_live.view) TerminalEnter(false);
 }
 
 // A key of the view or of the channels; false when it is none of those.
@@ -189,13 +188,6 @@ bool TakeViewKey(Key key, const ViewState& state) {
   }
 }
 
-// The cursor below the view, before anything else is written; a view drawn
-// after this is a new one.
-void LeaveView() {
-  if (g_live.lines_drawn > 0) WriteAll(STDOUT_FILENO, kViewLeaveText);
-  g_live.lines_drawn = 0;
-}
-
 // The emulated clock, and the meter with it, brought to `t`.
 void AdvanceTo(pc::EmuTime wall) {
   const pc::EmuTime t = wall - g_live.base;
@@ -221,12 +213,11 @@ void StopUntilContinued() {
   const pc::EmuTime silent = host::LiveWallNow() + kDrain_ps;
   AdvanceTo(silent);
   host::LiveSleepUntil(silent);
-  if (g_live.view) LeaveView();
   TerminalRestore();
   StopProgram();
   TakeContinued();
   TakeStopRequest();  // a SIGTSTP that came while stopping: this stop
-  TerminalEnter();
+  if (g_live.view) TerminalEnter(false);
   AdvanceTo(host::LiveWallNow());
   music::MusicSetPaused(paused);
 }
@@ -303,15 +294,13 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
       TerminalRetake();
       next_redraw = now;
     }
-    if (TakeResized()) next_redraw = now;
-    char bytes[64];
-    const size_t n = TerminalReadKeys(bytes, sizeof bytes);
     keys.clear();
-    if (n > 0) {
-      DecodeKeys(g_live.keys, bytes, n, keys);
-      g_live.last_key_wall = now;
-    } else if (!g_live.keys.pending.empty() && now - g_live.last_key_wall > kEscWait_ps) {
-      FlushKeys(g_live.keys, keys);
+    for (int code = TerminalReadKey(); code >= 0; code = TerminalReadKey()) {
+      Key key;
+      if (code == kTerminalResized)
+        next_redraw = now;
+      else if (KeyOf(code, key))
+        keys.push_back(key);
     }
     bool stop = false;
     pc::EmuTime seek_ps = 0;
@@ -445,17 +434,13 @@ int PlayAloud(const Options& options, double started_s) {
     host::AudioOutClose();
     return 1;
   }
-  g_live.view = ::isatty(STDOUT_FILENO);
-  g_live.colour = false;
   g_live.forever = options.loops_forever;
   g_live.loops = options.loops;
   // --mute and --solo as the keys would set them.
   g_live.muted = options.muted_channels;
   ApplyMutes();
   InstallLiveSignals();
-  TerminalEnter();
-  g_live.colour =
-      ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR")) && TerminalColours() >= 8;
+  g_live.view = TerminalEnter(ColourWanted(std::getenv("TERM"), std::getenv("NO_COLOR")));
   MeterReset(0);
   host::LiveClockStart();
   const double clock_start_s = host::MonotonicSeconds();
@@ -465,16 +450,13 @@ int PlayAloud(const Options& options, double started_s) {
   bool interrupted = false;
   const int count = static_cast<int>(options.files.size());
   int direction = 1;
+  bool paused = options.paused;
   for (int i = 0; i >= 0 && i < count;) {
     const std::string& path = options.files[i];
     Module module;
     std::string why;
     if (!LoadModule(path, module, why)) {
-      if (g_live.view) LeaveView();
-      // The message outlives the alternate screen.
-      TerminalScreenAside();
-      std::fprintf(stderr, "hscplay: %s %s\n", ShownName(path).c_str(), why.c_str());
-      TerminalScreenBack();
+      SayAside("hscplay: " + ShownName(path) + " " + why + "\n");
       status = 1;
       i += direction;
       if (i < 0) {
@@ -491,14 +473,15 @@ int PlayAloud(const Options& options, double started_s) {
       pc::EmuTime at = static_cast<pc::EmuTime>(options.start.seconds * pc::kPsPerSecond);
       if (options.start.order >= 0 &&
           !RowStartTime(module, options.start.order, options.start.row, at)) {
-        TerminalScreenAside();
-        std::fprintf(stderr, "hscplay: %s never plays row %d of order entry %d (--start)\n",
-                     path.c_str(), options.start.row, options.start.order);
-        TerminalScreenBack();
+        SayAside("hscplay: " + path + " never plays row " + std::to_string(options.start.row) +
+                 " of order entry " + std::to_string(options.start.order) + " (--start)\n");
         at = 0;
       }
       SeekTo(module, *length, options, at);
     }
+    // --paused: the song held where it starts, once.
+    if (paused) music::MusicSetPaused(true);
+    paused = false;
     if (!g_live.view) {
       std::printf("%s\n", PlainStartLine(StateOf(path, module, i + 1, count)).c_str());
       std::fflush(stdout);
@@ -521,7 +504,6 @@ int PlayAloud(const Options& options, double started_s) {
   const double cpu_s = CpuSeconds() - cpu_start_s;
   const double wall_s = host::MonotonicSeconds() - clock_start_s;
   host::AudioOutClose();
-  if (g_live.view) LeaveView();
   TerminalRestore();
   if (!stats.empty()) WriteFigures(stats, started_s, clock_start_s, cpu_s, wall_s);
   if (StopSignal() != 0) return 128 + StopSignal();

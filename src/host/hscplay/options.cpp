@@ -111,6 +111,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
                  : arg == "--info"              ? &o.info
                  : arg == "--force"             ? &o.force
                  : arg == "--version"           ? &o.version
+                 : arg == "--paused"            ? &o.paused
                                                 : nullptr;
     if (flag != nullptr) {
       const std::string name = arg == "-h" ? "--help" : arg;
@@ -232,6 +233,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
     error = "--device is the sound device's: it cannot be used with --info or an output";
     return false;
   }
+  if (o.paused && (Renders(o) || o.info)) {
+    error = "--paused is for playing aloud: it cannot be used with --info or an output";
+    return false;
+  }
   if (o.rate_hz != opl::kOplRateHz && o.wav.empty() && o.stems.empty()) {
     error = "--rate is the WAV's: it needs --wav or --stems";
     return false;
@@ -249,7 +254,7 @@ const char* UsageText() {
   return "usage: hscplay [--loops N|inf | --seconds S] [--start TIME] [--wav OUT]\n"
          "               [--opl-log OUT] [--vgm OUT] [--dro OUT] [--stems DIR]\n"
          "               [--mute LIST] [--solo LIST] [--rate HZ] [--dac on|off] [--force]\n"
-         "               [--device NAME] MODULE...\n"
+         "               [--device NAME] [--paused] MODULE...\n"
          "       hscplay --info MODULE...\n"
          "       hscplay --version\n"
          "       hscplay --list-devices\n"
@@ -259,6 +264,7 @@ const char* UsageText() {
          "and leave them out of the sound, or all but them; --stems writes one WAV per\n"
          "channel. --start takes seconds or ORDER:ROW; --rate 44100 or 48000 for the WAV.\n"
          "--device NAME plays through that sound device (--list-devices names them).\n"
+         "--paused starts the first song paused where it starts (space plays it).\n"
          "--dac on: the WAV and the sound through the chip's YM3014B DAC (default off:\n"
          "the linear samples); --opl-log, --vgm and --dro are the same either way.\n";
 }

@@ -44,6 +44,7 @@ struct Options {
   StartPoint start;
   std::string device;         // the sound device by name; empty: the default
   bool list_devices = false;  // name the sound devices, play nothing
+  bool paused = false;        // --paused: the first song waits, paused, for space
   int rate_hz = 49'716;       // the WAV's: the chip's own, or 44,100 or 48,000
 };
 

@@ -14,7 +14,6 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct LiveSignals {
   std::atomic<bool> stop_request{false};
   std::atomic<bool> continued{false};
-  std::atomic<bool> resized{false};
   bool stop_ignored = false;  // SIGTSTP was ignored when the program started
 };
 LiveSignals g_live_signals;
@@ -27,7 +26,6 @@ void OnStopSignal(int signal_number) {
 void OnLiveSignal(int signal_number) {
   if (signal_number == SIGTSTP) g_live_signals.stop_request.store(true);
   if (signal_number == SIGCONT) g_live_signals.continued.store(true);
-  if (signal_number == SIGWINCH) g_live_signals.resized.store(true);
 }
 
 bool Ignored(int signal_number) {
@@ -62,7 +60,6 @@ void InstallLiveSignals() {
   g_live_signals.stop_ignored = Ignored(SIGTSTP);
   if (!g_live_signals.stop_ignored) Handle(SIGTSTP, OnLiveSignal, SA_RESTART);
   Handle(SIGCONT, OnLiveSignal, SA_RESTART);
-  Handle(SIGWINCH, OnLiveSignal, SA_RESTART);
 }
 
 bool TakeStopRequest() {
@@ -71,10 +68,6 @@ bool TakeStopRequest() {
 
 bool TakeContinued() {
   return g_live_signals.continued.exchange(false);
-}
-
-bool TakeResized() {
-  return g_live_signals.resized.exchange(false);
 }
 
 bool StopAllowed() {

@@ -4,10 +4,11 @@
 // A signal ignored when the program started stays ignored (nohup). SIGXFSZ
 // is ignored: a write past the file-size limit fails as on a full disk.
 //
-// While playing aloud, SIGTSTP, SIGCONT and SIGWINCH are noted for the live
-// loop, which stops the song and gives the terminal back before it stops,
-// takes it again once continued, and fits the view to a new size. The
-// handlers only note the signal: the work is the loop's.
+// While playing aloud, SIGTSTP and SIGCONT are noted for the live loop,
+// which stops the song and gives the terminal back before it stops, and
+// takes it again once continued. The handlers only note the signal: the
+// work is the loop's. SIGWINCH is left to ncurses, which reports a new size
+// as a key.
 #pragma once
 
 namespace hscplay {
@@ -16,12 +17,12 @@ void InstallStopSignals();
 // The signal that asked to stop, 0 for none.
 int StopSignal();
 
-// SIGTSTP (unless ignored at start), SIGCONT and SIGWINCH, as notes.
+// SIGTSTP (unless ignored at start) and SIGCONT, as notes; before the
+// terminal is taken, so that ncurses leaves them to the program.
 void InstallLiveSignals();
 // Each true once per arrival of its signal (several arrivals may make one).
 bool TakeStopRequest();
 bool TakeContinued();
-bool TakeResized();
 // False when SIGTSTP was ignored at start: nothing then stops the program
 // (whoever started it that way could not continue it).
 bool StopAllowed();

@@ -3,8 +3,8 @@
 // shows it (one column per channel, the row played in the middle, the order
 // list above) and the instruments with their operator settings. Drawn as a
 // function of the song's state, the view's own state and the terminal's
-// size: lines of text with a tone each, and the text a terminal gets for
-// them, with colour or without.
+// size: lines of text with a tone each, and as text with SGR attributes,
+// with colour or without.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +16,15 @@
 
 namespace hscplay {
 
-enum class ViewMode { kMeters, kPattern, kInstruments };
+// In Tab's order; the view opens on the pattern, as a tracker does.
+enum class ViewMode { kPattern, kMeters, kInstruments };
 inline constexpr int kViewModes = 3;
 
 // What the view keeps of its own: which screen, whether the pattern view
 // follows the song or shows where the user browses, and the first channel
 // shown when not all nine fit.
 struct ViewControl {
-  ViewMode mode = ViewMode::kMeters;
+  ViewMode mode = ViewMode::kPattern;
   bool following = true;
   int browse_order = 0;  // an index of the order list
   int browse_row = 0;
@@ -58,8 +59,10 @@ ChannelFit FitChannels(int columns);
 std::vector<ScreenLine> ScreenLines(const ViewState& state, const ViewControl& control, int rows,
                                     int columns);
 
-// The lines as a terminal draws them: tones as SGR attributes, in colour or
-// (NO_COLOR, a terminal without colour) as reverse and bold only.
+// The lines as text with their tones as SGR attributes, in colour or
+// (NO_COLOR, a terminal without colour) as reverse and bold only: the form
+// the checked-in screens keep (the terminal itself gets the tones as
+// ncurses attributes).
 std::vector<std::string> ScreenText(const std::vector<ScreenLine>& lines, bool colour);
 
 // Whether the terminal's environment asks for colour: TERM names one that

@@ -220,12 +220,4 @@ std::string PlainStartLine(const ViewState& s) {
          Counted(s.entries, "order entry", "order entries");
 }
 
-std::string RedrawText(const std::vector<std::string>& lines, int lines_drawn_before) {
-  std::string out = "\r";
-  if (lines_drawn_before > 1) out += "\x1b[" + std::to_string(lines_drawn_before - 1) + "A";
-  for (size_t i = 0; i < lines.size(); ++i)
-    out += lines[i] + (i + 1 < lines.size() ? "\x1b[K\r\n" : "");
-  return out + "\x1b[J";
-}
-
 }  // namespace hscplay

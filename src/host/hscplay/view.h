@@ -72,12 +72,4 @@ std::string TimeLineText(const ViewState& state, size_t width);
 // The one line a song gets when standard output is not a terminal.
 std::string PlainStartLine(const ViewState& state);
 
-// Terminal control, as one write: the view drawn in place of the one before
-// (the cursor back up to its first line, each line cleared to its end and
-// what is left below cleared). The cursor stays at the end of the last line,
-// so that a view as high as the terminal does not scroll; kViewLeaveText
-// then moves it below the view (before other output, a stop or the end).
-std::string RedrawText(const std::vector<std::string>& lines, int lines_drawn_before);
-inline constexpr const char* kViewLeaveText = "\r\n";
-
 }  // namespace hscplay

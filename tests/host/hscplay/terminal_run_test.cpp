@@ -28,10 +28,10 @@ namespace {
 
 constexpr int kViewWaitMs = 10'000;
 
-// A terminal screen of the pty's size with enough of the VT100's cursor
-// control to tell where the view lands: it counts the lines scrolled off
-// the top and the lines that wrapped at the right edge (with the deferred
-// wrap of xterm and the Linux console).
+// A terminal screen of the pty's size with enough of xterm's control (what
+// ncurses sends for TERM=xterm) to tell where the view lands: it counts the
+// lines scrolled off the top and the lines that wrapped at the right edge
+// (with the deferred wrap of xterm and the Linux console).
 struct Screen {
   int rows = 0, columns = 0;
   std::vector<std::string> lines;
@@ -39,6 +39,7 @@ struct Screen {
   bool wrap_pending = false;
   int scrolls = 0, wraps = 0;
   std::string sequence;  // an escape sequence not yet complete
+  char last = ' ';       // the character written last, for a repeat
 
   Screen(int r, int c) : rows(r), columns(c), lines(r, std::string(c, ' ')) {}
 
@@ -60,7 +61,32 @@ struct Screen {
     const int n = params.empty() ? 0 : std::atoi(params.c_str());
     const int count = n > 0 ? n : 1;
     wrap_pending = false;
+    std::string& line = lines[row];
+    const auto from_cursor = [&](int k) { return std::min(k, columns - column); };
     switch (final_byte) {
+      case 'd':  // to a row
+        row = std::clamp(count - 1, 0, rows - 1);
+        break;
+      case 'G':  // to a column
+        column = std::clamp(count - 1, 0, columns - 1);
+        break;
+      case 'P':  // characters deleted, the rest of the line drawn left
+        line.erase(column, from_cursor(count));
+        line.resize(columns, ' ');
+        break;
+      case '@':  // blanks inserted
+        line.insert(column, from_cursor(count), ' ');
+        line.resize(columns);
+        break;
+      case 'X':  // characters erased
+        line.replace(column, from_cursor(count), from_cursor(count), ' ');
+        break;
+      case 'b':  // the last character repeated
+        for (int k = 0; k < count; ++k) Put(last);
+        break;
+      case 'r':  // the scrolling region set: the cursor home
+        row = column = 0;
+        break;
       case 'A':
         row = std::max(0, row - count);
         break;
@@ -98,12 +124,29 @@ struct Screen {
     }
   }
 
+  void Put(char ch) {
+    if (wrap_pending) {
+      ++wraps;
+      column = 0;
+      LineFeed();
+    }
+    lines[row][column] = ch;
+    last = ch;
+    if (column == columns - 1)
+      wrap_pending = true;
+    else
+      ++column;
+  }
+
   void Feed(const std::string& bytes) {
     for (const char ch : bytes) {
       const auto b = static_cast<unsigned char>(ch);
       if (!sequence.empty()) {
         sequence.push_back(ch);
-        if (sequence.size() == 2 && ch != '[') sequence.clear();  // ESC and one byte
+        // ESC and one byte, or ESC ( and a character set.
+        const bool charset = sequence[1] == '(' || sequence[1] == ')';
+        if (sequence.size() == 2 && ch != '[' && !charset) sequence.clear();
+        if (sequence.size() == 3 && charset) sequence.clear();
         if (sequence.size() > 2 && b >= 0x40 && b <= 0x7E) {
           Control(sequence);
           sequence.clear();
@@ -119,16 +162,7 @@ struct Screen {
         column = std::max(0, column - 1);
         wrap_pending = false;
       } else if (b >= 0x20 && (b < 0x80 || b >= 0xC0)) {  // not a UTF-8 continuation byte
-        if (wrap_pending) {
-          ++wraps;
-          column = 0;
-          LineFeed();
-        }
-        lines[row][column] = b < 0x80 ? ch : '?';
-        if (column == columns - 1)
-          wrap_pending = true;
-        else
-          ++column;
+        Put(b < 0x80 ? ch : '?');
       }
     }
   }
@@ -166,12 +200,58 @@ struct Screen {
   }
 };
 
+// The song times the view showed ("m:ss.s / ..."), in seconds, from `from` on.
+std::vector<double> TimesShown(const std::string& screen, size_t from) {
+  const auto digit = [&](size_t i) {
+    return i < screen.size() && screen[i] >= '0' && screen[i] <= '9';
+  };
+  std::vector<double> times;
+  for (size_t at = screen.find(" / ", from); at != std::string::npos;
+       at = screen.find(" / ", at + 1)) {
+    // Backwards from " / ": one tenth, a point, two seconds' digits, a colon, minutes.
+    if (at < 6 || !digit(at - 1) || screen[at - 2] != '.' || !digit(at - 3) || !digit(at - 4) ||
+        screen[at - 5] != ':' || !digit(at - 6))
+      continue;
+    size_t minutes = at - 6;
+    while (minutes > from && digit(minutes - 1)) --minutes;
+    times.push_back(std::stoi(screen.substr(minutes, at - 5 - minutes)) * 60.0 +
+                    std::stod(screen.substr(at - 4, 4)));
+  }
+  return times;
+}
+
 struct PtyRun {
   pid_t pid = -1;     // the stand-in for a shell, session leader of the pty
   pid_t player = -1;  // hscplay, known once its view is up
   int master = -1;
-  std::string screen;  // everything the program wrote
+  std::string screen;   // everything the program wrote
+  Screen view{25, 80};  // what a terminal shows of it
+  // Each song time the view came to show, once the program had written
+  // all it had (a redraw is then whole).
+  std::vector<double> times;
 };
+
+void Take(PtyRun& run, const char* bytes, size_t count) {
+  run.screen.append(bytes, count);
+  run.view.Feed(std::string(bytes, count));
+}
+
+void NoteTime(PtyRun& run) {
+  const std::vector<double> shown = TimesShown(run.view.Text(), 0);
+  if (shown.size() == 1 && (run.times.empty() || run.times.back() != shown[0]))
+    run.times.push_back(shown[0]);
+}
+
+bool MoreWaiting(int fd) {
+  pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+// The times shown from the `from`th on.
+std::vector<double> TimesSince(const PtyRun& run, size_t from) {
+  return {run.times.begin() + static_cast<std::ptrdiff_t>(std::min(from, run.times.size())),
+          run.times.end()};
+}
 
 // Like a shell with job control: hscplay runs in a process group of its own
 // in the terminal's foreground, under a parent in the same session. (The
@@ -182,6 +262,7 @@ struct PtyRun {
 PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0},
              bool stop_ignored = false, const std::vector<std::string>& options = {}) {
   PtyRun run;
+  run.view = Screen(size.ws_row, size.ws_col);
   termios cooked{};
   cfmakeraw(&cooked);
   cooked.c_lflag |= ICANON | ECHO | ISIG;
@@ -218,10 +299,8 @@ PtyRun Start(const std::string& stats_path, winsize size = {25, 80, 0, 0},
   return run;
 }
 
-// Reads what the program writes, handing each piece to `seen`, until
-// `done` holds or the time is up.
-bool ReadUntil(PtyRun& run, const std::function<bool()>& done, int timeout_ms,
-               const std::function<void(const std::string&)>& seen = {}) {
+// Reads what the program writes until `done` holds or the time is up.
+bool ReadUntil(PtyRun& run, const std::function<bool()>& done, int timeout_ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -229,24 +308,22 @@ bool ReadUntil(PtyRun& run, const std::function<bool()>& done, int timeout_ms,
     if (left.count() <= 0) return false;
     pollfd p = {run.master, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 20))) <= 0) continue;
-    char buf[4096];
+    char buf[65536];
     const ssize_t n = read(run.master, buf, sizeof buf);
     if (n <= 0) return false;
-    run.screen.append(buf, static_cast<size_t>(n));
-    if (seen) seen(std::string(buf, static_cast<size_t>(n)));
+    Take(run, buf, static_cast<size_t>(n));
+    if (!MoreWaiting(run.master)) NoteTime(run);
   }
   return true;
 }
 
 // Reads what is there already, without waiting.
-void Drain(PtyRun& run, const std::function<void(const std::string&)>& seen = {}) {
-  pollfd p = {run.master, POLLIN, 0};
-  char buf[4096];
+void Drain(PtyRun& run) {
+  char buf[65536];
   ssize_t n;
-  while (poll(&p, 1, 0) > 0 && (n = read(run.master, buf, sizeof buf)) > 0) {
-    run.screen.append(buf, static_cast<size_t>(n));
-    if (seen) seen(std::string(buf, static_cast<size_t>(n)));
-  }
+  while (MoreWaiting(run.master) && (n = read(run.master, buf, sizeof buf)) > 0)
+    Take(run, buf, static_cast<size_t>(n));
+  NoteTime(run);
 }
 
 // Reads until `text` has appeared or the time is up.
@@ -274,26 +351,6 @@ bool WaitForView(PtyRun& run) {
   if (!WaitFor(run, "order 1/34", kViewWaitMs)) return false;
   run.player = tcgetpgrp(run.master);
   return run.player > 0 && run.player != run.pid;
-}
-
-// The song times the view showed ("m:ss.s / ..."), in seconds, from `from` on.
-std::vector<double> TimesShown(const std::string& screen, size_t from) {
-  const auto digit = [&](size_t i) {
-    return i < screen.size() && screen[i] >= '0' && screen[i] <= '9';
-  };
-  std::vector<double> times;
-  for (size_t at = screen.find(" / ", from); at != std::string::npos;
-       at = screen.find(" / ", at + 1)) {
-    // Backwards from " / ": one tenth, a point, two seconds' digits, a colon, minutes.
-    if (at < 6 || !digit(at - 1) || screen[at - 2] != '.' || !digit(at - 3) || !digit(at - 4) ||
-        screen[at - 5] != ':' || !digit(at - 6))
-      continue;
-    size_t minutes = at - 6;
-    while (minutes > from && digit(minutes - 1)) --minutes;
-    times.push_back(std::stoi(screen.substr(minutes, at - 5 - minutes)) * 60.0 +
-                    std::stod(screen.substr(at - 4, 4)));
-  }
-  return times;
 }
 
 bool Stopped(pid_t pid) {
@@ -353,7 +410,9 @@ TEST(TerminalRun, ShowsTheViewQuitsAndRestoresTheTerminal) {
   }
 }
 
-// Each step changes the terminal's size or types keys; then the view must
+// The meters (Tab from the pattern view; the view's only one in too few
+// rows for the pattern). Each step changes the terminal's size or types
+// keys; then the view must
 // show `rows_in_use` rows, once, and go on redrawing without a line scrolled
 // or wrapped. A redraw on its way when the size changed may still wrap, as
 // in any terminal: what counts begins with the first view of the new size.
@@ -370,20 +429,20 @@ TEST(TerminalRun, FitsTheViewToTheTerminalAndDrawsItInPlace) {
       {"a small terminal", {{5, 20, "", 3}}},
       {"one row", {{1, 30, "", 1}}},
       {"shrunk, down to one line, grown again",
-       {{24, 80, "", 12}, {5, 20, "", 3}, {2, 40, "", 2}, {1, 40, "", 1}, {24, 80, "", 12}}},
-      {"p on the first file restarts it in the same place", {{24, 80, "", 12}, {24, 80, "p", 12}}},
+       {{24, 80, "\t", 12}, {5, 20, "", 3}, {2, 40, "", 2}, {1, 40, "", 1}, {24, 80, "", 12}}},
+      {"p on the first file restarts it in the same place",
+       {{24, 80, "\t", 12}, {24, 80, "p", 12}}},
   };
   for (const Case& c : cases) {
     const Step& first = c.steps.front();
     PtyRun run = Start("/dev/null", {first.rows, first.columns, 0, 0});
     ASSERT_GT(run.pid, 0);
-    Screen screen(first.rows, first.columns);
-    const auto feed = [&](const std::string& bytes) { screen.Feed(bytes); };
+    Screen& screen = run.view;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
       const std::string where = std::string(c.name) + ", step " + std::to_string(i);
       if (i > 0 && (step.rows != screen.rows || step.columns != screen.columns)) {
-        Drain(run, feed);  // what was written before the change
+        Drain(run);  // what was written before the change
         const winsize size = {step.rows, step.columns, 0, 0};
         ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
         screen.Resize(step.rows, step.columns);
@@ -393,20 +452,20 @@ TEST(TerminalRun, FitsTheViewToTheTerminalAndDrawsItInPlace) {
                   static_cast<ssize_t>(step.keys.size()));
       }
       // The view of this size: the rows it needs, one of them the time.
-      const size_t from = run.screen.size();
+      const size_t from = run.times.size();
       const auto shown = [&] {
         return screen.RowsInUse() == step.rows_in_use && screen.RowsHolding(" / ") == 1 &&
-               TimesShown(run.screen, from).size() >= 2;
+               TimesSince(run, from).size() >= 2;
       };
-      ASSERT_TRUE(ReadUntil(run, shown, kViewWaitMs, feed)) << where << "\n" << screen.Text();
+      ASSERT_TRUE(ReadUntil(run, shown, kViewWaitMs)) << where << "\n" << screen.Text();
       if (i == 0) {
         EXPECT_EQ(screen.scrolls + screen.wraps, 0) << where << "\n" << screen.Text();
       }
       const int scrolls = screen.scrolls, wraps = screen.wraps;
       // A few redraws more, each showing a new time.
-      const size_t redraws_from = run.screen.size();
+      const size_t redraws_from = run.times.size();
       ReadUntil(
-          run, [&] { return TimesShown(run.screen, redraws_from).size() >= 4; }, kViewWaitMs, feed);
+          run, [&] { return TimesSince(run, redraws_from).size() >= 4; }, kViewWaitMs);
       EXPECT_EQ(screen.scrolls, scrolls) << where << "\n" << screen.Text();
       EXPECT_EQ(screen.wraps, wraps) << where << "\n" << screen.Text();
       EXPECT_EQ(screen.RowsInUse(), step.rows_in_use) << where << "\n" << screen.Text();
@@ -440,15 +499,16 @@ TEST(TerminalRun, StopsTheSongAndGivesTheTerminalBackUntilContinued) {
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(WaitForView(run)) << c.name << ": no view\n" << run.screen;
     ASSERT_TRUE(ReadUntil(
-        run, [&] { return TimesShown(run.screen, 0).size() >= 3; }, kViewWaitMs));
+        run, [&] { return run.times.size() >= 3; }, kViewWaitMs));
     ASSERT_EQ(write(run.master, c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
     if (c.signal != 0) kill(run.player, c.signal);
     ASSERT_TRUE(ReadUntil(
         run, [&] { return Stopped(run.player); }, kViewWaitMs))
         << c.name << ": not stopped";
     Drain(run);  // all it wrote before it stopped
-    const std::vector<double> before = TimesShown(run.screen, 0);
+    const std::vector<double> before = run.times;
     const size_t stopped_at = run.screen.size();
+    const size_t times_stopped_at = run.times.size();
     if (c.gives_terminal_back) {
       EXPECT_EQ(LineModes(run.master), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
       EXPECT_TRUE(CursorShownLast(run.screen)) << c.name;
@@ -456,9 +516,9 @@ TEST(TerminalRun, StopsTheSongAndGivesTheTerminalBackUntilContinued) {
     ReadFor(run, kStoppedMs);  // the time it stands stopped
     ASSERT_EQ(kill(run.player, SIGCONT), 0);
     ASSERT_TRUE(ReadUntil(
-        run, [&] { return TimesShown(run.screen, stopped_at).size() >= 3; }, kViewWaitMs))
+        run, [&] { return TimesSince(run, times_stopped_at).size() >= 3; }, kViewWaitMs))
         << c.name << ": no view after continuing";
-    const std::vector<double> after = TimesShown(run.screen, stopped_at);
+    const std::vector<double> after = TimesSince(run, times_stopped_at);
     EXPECT_LT(after.front() - before.back(), 1.0) << c.name << ": the song went on while stopped";
     EXPECT_GT(after.back(), after.front()) << c.name << ": the song does not go on";
     if (c.gives_terminal_back) {
@@ -480,9 +540,10 @@ TEST(TerminalRun, CtrlZDoesNothingWhereStoppingWasIgnoredAtStart) {
   ASSERT_GT(run.pid, 0);
   ASSERT_TRUE(WaitForView(run)) << run.screen;
   const size_t from = run.screen.size();
+  const size_t times_from = run.times.size();
   ASSERT_EQ(write(run.master, "\x1a", 1), 1);
   ASSERT_TRUE(ReadUntil(
-      run, [&] { return TimesShown(run.screen, from).size() >= 5; }, kViewWaitMs));
+      run, [&] { return TimesSince(run, times_from).size() >= 5; }, kViewWaitMs));
   EXPECT_FALSE(Stopped(run.player));
   EXPECT_EQ(run.screen.find("\x1b[?25h", from), std::string::npos) << "the cursor was shown";
   EXPECT_EQ(LineModes(run.master), 0u);
@@ -532,9 +593,8 @@ TEST(TerminalRun, EveryWayOutGivesTheScreenBack) {
 }
 
 // The song time of the latest view (-1: none yet).
-double LatestTime(const std::string& screen) {
-  const std::vector<double> times = TimesShown(screen, 0);
-  return times.empty() ? -1 : times.back();
+double LatestTime(const PtyRun& run) {
+  return run.times.empty() ? -1 : run.times.back();
 }
 
 // --start and --mute live: the song starts where asked, the channel shows
@@ -543,24 +603,34 @@ TEST(TerminalRun, StartsWhereAskedAndJumpsByTheKeys) {
   PtyRun run = Start("/dev/null", {25, 80, 0, 0}, false, {"--start", "100", "--mute", "2"});
   ASSERT_GT(run.pid, 0);
   ASSERT_TRUE(ReadUntil(
-      run, [&] { return LatestTime(run.screen) >= 0; }, kViewWaitMs));
-  const double start = LatestTime(run.screen);
+      run, [&] { return LatestTime(run) >= 0; }, kViewWaitMs));
+  const double start = LatestTime(run);
+  ASSERT_EQ(write(run.master, "\t", 1), 1);  // the meters
   EXPECT_GE(start, 100.0);
   EXPECT_LT(start, 105.0);
-  ASSERT_TRUE(WaitFor(run, "  2 ", kViewWaitMs));
-  EXPECT_NE(run.screen.find(" muted"), std::string::npos);
-  const double before = LatestTime(run.screen);
+  // Channel 2's meter, and only it, marked.
+  const auto muted_line = [&] {
+    for (const std::string& line : run.view.lines)
+      if (line.find(" muted") != std::string::npos) return line;
+    return std::string();
+  };
+  ASSERT_TRUE(ReadUntil(
+      run, [&] { return !muted_line().empty(); }, kViewWaitMs))
+      << run.view.Text();
+  EXPECT_EQ(muted_line().rfind("  2 ", 0), 0u) << run.view.Text();
+  EXPECT_EQ(run.view.RowsHolding(" muted"), 1) << run.view.Text();
+  const double before = LatestTime(run);
   ASSERT_EQ(write(run.master, "]", 1), 1);
   ASSERT_TRUE(ReadUntil(
-      run, [&] { return LatestTime(run.screen) >= before + 5.0; }, kViewWaitMs))
-      << LatestTime(run.screen);
-  const double on = LatestTime(run.screen);
+      run, [&] { return LatestTime(run) >= before + 5.0; }, kViewWaitMs))
+      << LatestTime(run);
+  const double on = LatestTime(run);
   EXPECT_LT(on, before + 8.0);
   ASSERT_EQ(write(run.master, "[[", 2), 2);
   ASSERT_TRUE(ReadUntil(
-      run, [&] { return LatestTime(run.screen) <= on - 5.0; }, kViewWaitMs))
-      << LatestTime(run.screen);
-  EXPECT_GT(LatestTime(run.screen), on - 12.0);
+      run, [&] { return LatestTime(run) <= on - 5.0; }, kViewWaitMs))
+      << LatestTime(run);
+  EXPECT_GT(LatestTime(run), on - 12.0);
   ASSERT_EQ(write(run.master, "q", 1), 1);
   EXPECT_EQ(Finish(run), 0);
   close(run.master);
@@ -579,7 +649,7 @@ int NumberAfter(const std::string& text, const std::string& word) {
   return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + word.size());
 }
 
-// Tab brings up the pattern view; paused, its middle row is the row of the
+// The view opens on the pattern; paused, its middle row is the row of the
 // position line and the order strip lights the pattern it names; ↑ browses
 // away from the song and f follows it again; at 40 columns the channels
 // that do not fit are marked.
@@ -588,20 +658,20 @@ TEST(TerminalRun, ThePatternViewFollowsTheSongAndBrowses) {
     const std::string where = std::to_string(size.ws_col) + " columns";
     PtyRun run = Start("/dev/null", size);
     ASSERT_GT(run.pid, 0);
-    Screen screen(size.ws_row, size.ws_col);
-    const auto feed = [&](const std::string& bytes) { screen.Feed(bytes); };
+    Screen& screen = run.view;
     ASSERT_TRUE(ReadUntil(
-        run, [&] { return screen.RowsHolding(" / ") == 1; }, kViewWaitMs, feed))
+        run, [&] { return screen.RowsHolding(" / ") == 1; }, kViewWaitMs))
         << where;
-    ASSERT_EQ(write(run.master, "\t ", 2), 2);
+    ASSERT_EQ(write(run.master, " ", 1), 1);
     const auto paused_pattern = [&] {
       return screen.RowsHolding("orders ") == 1 && screen.RowsHolding("[paused]") == 1;
     };
-    ASSERT_TRUE(ReadUntil(run, paused_pattern, kViewWaitMs, feed)) << where << screen.Text();
-    // A whole redraw of the paused song: another has begun after it.
-    const size_t from = run.screen.size();
-    ReadUntil(
-        run, [&] { return TimesShown(run.screen, from).size() >= 2; }, kViewWaitMs, feed);
+    // A whole redraw of the paused song: down to its last line, the pattern
+    // view's keys, and nothing more on its way.
+    const auto drawn = [&] {
+      return paused_pattern() && screen.RowsHolding("tab view") == 1 && !MoreWaiting(run.master);
+    };
+    ASSERT_TRUE(ReadUntil(run, drawn, kViewWaitMs)) << where << screen.Text();
     const std::string header = LineStarting(screen, "   |1");
     EXPECT_EQ(header.find(">>") != std::string::npos, size.ws_col < 80) << screen.Text();
     const std::string playing = LineStarting(screen, ">");
@@ -614,11 +684,11 @@ TEST(TerminalRun, ThePatternViewFollowsTheSongAndBrowses) {
     }
     ASSERT_EQ(write(run.master, "\x1b[A", 3), 3);
     ASSERT_TRUE(ReadUntil(
-        run, [&] { return screen.RowsHolding("browsing ") == 1; }, kViewWaitMs, feed))
+        run, [&] { return screen.RowsHolding("browsing ") == 1; }, kViewWaitMs))
         << where << screen.Text();
     ASSERT_EQ(write(run.master, "f", 1), 1);
     ASSERT_TRUE(ReadUntil(
-        run, [&] { return screen.RowsHolding("browsing ") == 0; }, kViewWaitMs, feed))
+        run, [&] { return screen.RowsHolding("browsing ") == 0; }, kViewWaitMs))
         << where << screen.Text();
     ASSERT_EQ(write(run.master, "q", 1), 1);
     EXPECT_EQ(Finish(run), 0) << where;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The terminal view's lines from a fixed player state, the keys from the
-// bytes a terminal sends, and the option refusals.
+// The terminal view's lines from a fixed player state, the keys from what
+// ncurses' getch gives, and the option refusals.
 #include <gtest/gtest.h>
+// ncurses' key codes only; its macros would clash with the test's names.
+#define NCURSES_NOMACROS
+#include <curses.h>
 
 #include <clocale>
 #include <string>
@@ -159,65 +162,45 @@ TEST(View, ThePlainLineShowsTheNameEscaped) {
       << hscplay::PlainStartLine(s);
 }
 
-TEST(View, RedrawsInPlaceOverTheLinesDrawnBefore) {
-  // The cursor stays on the last line: up by one less than was drawn.
-  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 0), "\ra\x1b[K\r\nb\x1b[J");
-  EXPECT_EQ(hscplay::RedrawText({"a", "b"}, 2), "\r\x1b[1Aa\x1b[K\r\nb\x1b[J");
-  EXPECT_EQ(hscplay::RedrawText({"a"}, 3), "\r\x1b[2Aa\x1b[J");
-}
-
-std::vector<Key> Decode(const std::vector<std::string>& reads, bool flush) {
-  hscplay::KeyDecoder decoder;
-  std::vector<Key> keys;
-  for (const std::string& r : reads) hscplay::DecodeKeys(decoder, r.data(), r.size(), keys);
-  if (flush) hscplay::FlushKeys(decoder, keys);
-  return keys;
-}
-
-TEST(Keys, DecodesWhatTheTerminalSends) {
+// What getch gives, as the player's keys: characters, and ncurses' codes for
+// the cursor and paging keys.
+TEST(Keys, TakesWhatGetchGives) {
   struct Case {
     const char* name;
-    std::vector<std::string> reads;
-    bool flush;
+    std::vector<int> codes;
     std::vector<Key> keys;
   } cases[] = {
-      {"space", {" "}, false, {Key::kPause}},
-      {"right, both cursor modes", {"\x1b[C\x1bOC"}, false, {Key::kNextOrder, Key::kNextOrder}},
-      {"left, both cursor modes",
-       {"\x1b[D\x1bOD"},
-       false,
-       {Key::kPreviousOrder, Key::kPreviousOrder}},
+      {"space, orders",
+       {' ', KEY_LEFT, KEY_RIGHT},
+       {Key::kPause, Key::kPreviousOrder, Key::kNextOrder}},
       {"files and quit",
-       {"npqQ"},
-       false,
-       {Key::kNextFile, Key::kPreviousFile, Key::kQuit, Key::kQuit}},
-      {"a sequence split over two reads", {"\x1b", "[C"}, false, {Key::kNextOrder}},
-      {"a lone Esc once no more comes", {"\x1b"}, true, {Key::kQuit}},
-      {"a lone Esc waits for what follows", {"\x1b"}, false, {}},
-      {"Esc then a key", {"\x1b "}, false, {Key::kQuit, Key::kPause}},
-      {"Ctrl+C", {"\x03"}, false, {Key::kInterrupt}},
-      {"Ctrl+Z", {"\x1a"}, false, {Key::kStop}},
-      {"browsing, both cursor modes and both Home/End forms",
-       {"\x1b[A\x1bOB\x1b[5~\x1b[6~\x1b[H\x1bOF\x1b[1~\x1b[4~"},
-       false,
+       {'n', 'p', 'q', 'Q', 0x1b},
+       {Key::kNextFile, Key::kPreviousFile, Key::kQuit, Key::kQuit, Key::kQuit}},
+      {"Ctrl+C, Ctrl+Z", {0x03, 0x1a}, {Key::kInterrupt, Key::kStop}},
+      {"browsing, Home and End as an xterm's keypad sends them too",
+       {KEY_UP, KEY_DOWN, KEY_PPAGE, KEY_NPAGE, KEY_HOME, KEY_END, KEY_FIND, KEY_SELECT},
        {Key::kRowUp, Key::kRowDown, Key::kPageUp, Key::kPageDown, Key::kHome, Key::kEnd, Key::kHome,
         Key::kEnd}},
       {"views, loop, follow, channels across",
-       {"\tlf\r<>"},
-       false,
+       {'\t', 'l', 'f', '\n', '<', '>'},
        {Key::kNextView, Key::kToggleLoop, Key::kFollow, Key::kFollow, Key::kChannelsLeft,
         Key::kChannelsRight}},
       {"seeks by time and by row",
-       {"[]{}"},
-       false,
+       {'[', ']', '{', '}'},
        {Key::kSeekBack, Key::kSeekForward, Key::kRowBack, Key::kRowForward}},
       {"mute 1 and 9, solo 1 and 9, unmute all",
-       {"19!(0"},
-       false,
+       {'1', '9', '!', '(', '0'},
        {Key::kMute1, Key::kMute9, Key::kSolo1, Key::kSolo9, Key::kUnmuteAll}},
-      {"other sequences do nothing", {"\x1b[2~\x1b[3~x"}, false, {}},
+      {"other codes do nothing", {KEY_DC, KEY_IC, 'x', 0, KEY_F(1), 0x1c}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Decode(c.reads, c.flush), c.keys) << c.name;
+  for (const Case& c : cases) {
+    std::vector<Key> keys;
+    for (int code : c.codes) {
+      Key key;
+      if (hscplay::KeyOf(code, key)) keys.push_back(key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
 }
 
 TEST(Options, RefusesBadValuesNamingTheOption) {
@@ -241,6 +224,9 @@ TEST(Options, RefusesBadValuesNamingTheOption) {
       {{"a.hsc", "--dro"}, "--dro"},
       {{"--loud", "a.hsc"}, "--loud"},
       {{"--info", "--wav", "x.wav", "a.hsc"}, "--info"},
+      {{"--paused", "--wav", "x.wav", "a.hsc"}, "--paused"},
+      {{"--paused", "--info", "a.hsc"}, "--paused"},
+      {{"--paused", "--paused", "a.hsc"}, "--paused"},
       {{"--dac", "yes", "a.hsc"}, "--dac"},
       {{"--dac", "ON", "a.hsc"}, "--dac"},
       {{"--dac", "on", "--dac", "off", "a.hsc"}, "--dac"},
