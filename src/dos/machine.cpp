@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Standard output, the heap from DOS's memory, the timer tick, the break and
 // every way out, on the real PC.
-#include "pc/machine.h"
+#include "pc/contract/machine.h"
 
 #include "dos/services.h"
-#include "pc/clock.h"
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/contract/display.h"
+#include "pc/contract/ports.h"
+#include "pc/contract/timer.h"
 
 extern "C" {
 uint32_t g_dos_old_timer;

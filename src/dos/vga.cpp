@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA, the keyboard port and the AdLib card on the real PC: display and
 // text memory as plain pointers, the ports with in and out.
-#include "pc/vga.h"
-
 #include <cstring>
 
 #include "dos/services.h"
 #include "dos/test_seam.h"
-#include "pc/keyboard.h"
-#include "pc/port_bus.h"
+#include "pc/contract/display.h"
+#include "pc/contract/ports.h"
 
 namespace dos {
 namespace {
