@@ -13,10 +13,6 @@
 #include "pc/contract/display.h"
 #include "pc/contract/files.h"
 
-namespace dos {
-void TakeVectors();
-}
-
 namespace {
 
 #ifdef VITREOUS_TEST_SEAM
