@@ -18,7 +18,6 @@ constexpr int kRowLabelColumns = 3;  // ">05"
 constexpr int kNarrowCell = 7;
 constexpr int kWideCell = 9;
 constexpr int kHeaderRows = 4;  // file, time, orders, channels
-constexpr int kPageRows = 16;
 constexpr const char* kNoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                         "F#", "G-", "G#", "A-", "A#", "B-"};
 
