@@ -54,7 +54,7 @@ bool Iequal(const char* a, const char* b) {
 }
 
 bool IsPlainName(const char* name) {
-  return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+  return name[0] != '\0' && std::strpbrk(name, "/\\") == nullptr && std::strcmp(name, ".") != 0 &&
          std::strcmp(name, "..") != 0;
 }
 

@@ -3,7 +3,10 @@
 // Names are DOS 8.3 names without a path, compared without regard to case:
 // "TITLE.LZS" finds "title.lzs". A new file is created under the name as
 // given. Each call gives back kDosOk or a DOS error number:
-//   2 file not found, 3 path not found (a name with a path, or one too long),
+//   2 file not found, 3 path not found (opening or creating a name with a
+//   path, with DOS's separator '\', in a directory that is not there; the
+//   emulated PC's disk has no directories and refuses so every name that
+//   holds '\' or '/'),
 //   4 too many open files, 5 access denied, 6 invalid handle,
 //   150 + n for the device's critical error n (0-12): 150 write-protected
 //   disk, 152 drive not ready (no such device or medium), 162 general
