@@ -4,7 +4,8 @@
 # library links) and scripts/check_layers.cmake (what each folder's files may
 # include) read.
 #
-#   layer(NAME [LIBRARY lib] [BUILDS native page dos] [USES folder...] [SEES folder...])
+#   layer(NAME [LIBRARY lib] [BUILDS native page dos] [USES folder...] [SEES folder...]
+#         [EMULATED file...])
 #
 # NAME     the folder as an include names it: "pc" is src/pc, "host/run" is
 #          src/host/run, "tools/font" is tools/font.
@@ -18,11 +19,17 @@
 # SEES     folders below whose headers alone the folder's files include, or
 #          of which its CMakeLists.txt links a part library by name: not what
 #          those folders use in turn.
-# A folder uses and sees only folders listed before it.
+# EMULATED files of a folder the dos build adds that run on the emulated PC
+#          alone: the dos build and the page leave them out.
+# A folder uses and sees only folders listed before it. The files of a folder
+# that the dos build adds (but its EMULATED ones) run on every machine: they
+# include only the machine's contract of pc (pc/contract/*.h), are built
+# with PC_CONTRACT_ONLY, which makes the rest of pc an error
+# (pc/emulated_side.h), and the layer check holds them to it.
 set(layer_folders "")
 
 function(layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LIBRARY" "BUILDS;USES;SEES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LIBRARY" "BUILDS;USES;SEES;EMULATED")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "layer ${name}: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -51,6 +58,7 @@ function(layer name)
   set(layer_builds_${name} "${arg_BUILDS}" PARENT_SCOPE)
   set(layer_uses_${name} "${arg_USES}" PARENT_SCOPE)
   set(layer_reach_${name} "${reach}" PARENT_SCOPE)
+  set(layer_emulated_${name} "${arg_EMULATED}" PARENT_SCOPE)
 endfunction()
 
 # The chip, the format, the character set and the emulated PC use nothing.
@@ -62,7 +70,8 @@ layer(pc LIBRARY pc BUILDS native page)                         # the emulated P
 layer(lzss LIBRARY lzss BUILDS native page dos USES pc)         # its decoder,
 layer(video LIBRARY video BUILDS native page dos USES pc)       #   VGA graphics,
 layer(lens LIBRARY lens BUILDS native page dos USES video pc)   #   the lens,
-layer(music LIBRARY music BUILDS native page dos USES hsc pc)   #   music kit,
+layer(music LIBRARY music BUILDS native page dos USES hsc pc    #   music kit,
+      EMULATED music_song.cpp)  # a player's song, on the emulated clock
 layer(intro LIBRARY intro_core BUILDS native page dos           #   and running order
       USES lzss video lens music pc)
 # The real PC under DOS, in place of pc, and VITREOUS.EXE on top of the

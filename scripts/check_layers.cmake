@@ -6,7 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 # Every quoted include of src/ names its folder first ("pc/vga.h",
 # "host/record/recorder.h"); a tool's may also name a file of its own folder
 # alone, or a tool it builds on ("lzss/lzss_encoder.h" of tools/lzss). What
-# each folder may include comes from the table of layers:
+# each folder may include comes from the table of layers; of pc, a folder
+# that the dos build adds includes only the machine's contract
+# (pc/contract/*.h) but in its EMULATED files:
 include(${ROOT}/cmake/layers.cmake)
 foreach(folder IN LISTS layer_folders)
   set(uses_${folder} "${layer_reach_${folder}}")
@@ -74,6 +76,11 @@ foreach(file IN LISTS src_files tool_files)
         list(APPEND faults "${file}: \"${target}\" names no folder")
       elseif(NOT there STREQUAL here AND NOT there IN_LIST uses_${here})
         list(APPEND faults "${file}: \"${target}\" points up or across (${here} -> ${there})")
+      elseif(there STREQUAL "pc" AND dos IN_LIST layer_builds_${here} AND NOT target MATCHES "^pc/contract/")
+        get_filename_component(name ${file} NAME)
+        if(NOT name IN_LIST layer_emulated_${here})
+          list(APPEND faults "${file}: \"${target}\" is the emulated PC's own side, not the machine's contract (pc/contract/)")
+        endif()
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
       set(system ${CMAKE_MATCH_1})

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds build-dos/VITREOUS.EXE, the intro as a DOS program, with Debian's
 # g++ (installed with DOSBox when missing). Also VITTEST.EXE, the tests'
-# build that presses Esc from inside.
+# build that presses Esc from inside, and the tests' VECTORS.EXE and
+# CONTRACT.EXE.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh" dos

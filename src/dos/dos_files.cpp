@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file services in the current directory, through INT 21h. DOS itself
 // compares names without regard to case and keeps one spelling of a name.
-#include "pc/dos_files.h"
-
 #include "dos/services.h"
+#include "pc/contract/files.h"
 
 namespace pc {
 namespace {

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Standard output, the heap from DOS's memory, the timer tick, the break and
+// Standard output, the heap from DOS's memory, the vectors, the break and
 // every way out, on the real PC.
-#include "pc/machine.h"
+#include "pc/contract/machine.h"
 
+#include "dos/devices.h"
 #include "dos/services.h"
-#include "pc/clock.h"
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/contract/display.h"
+#include "pc/contract/ports.h"
 
 extern "C" {
 uint32_t g_dos_old_timer;
 uint32_t g_dos_old_keyboard;
 volatile uint8_t g_dos_break_requested;
 volatile uint8_t g_dos_critical_error = dos::kNoCriticalError;
-volatile uint32_t g_dos_ticks;
 dos::Registers g_dos_registers;
 }
 
@@ -32,28 +31,10 @@ constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint32_t kBiosKeyboardQueueHead = 0x41A;  // its tail follows
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kStandardError = 2;
-constexpr int kOplChannels = 9;
-constexpr uint8_t kOplQuietest = 0x3F;
-
-// Scan codes the break watch follows.
-constexpr uint8_t kScanCtrl = 0x1D;
-constexpr uint8_t kScanC = 0x2E;
-constexpr uint8_t kScanBreakAfterE0 = 0x46;  // Ctrl+Break: E0 46
-constexpr uint8_t kScanPauseSecond = 0x45;   // E1 1D 45: Pause, Break with Ctrl held
-constexpr uint8_t kPrefixE0 = 0xE0;
-constexpr uint8_t kPrefixE1 = 0xE1;
-constexpr uint8_t kReleased = 0x80;
 
 struct MachineState {
-  void (*timer_handler)();
-  uint32_t handler_set_at_tick;
   bool vectors_taken;
   uint32_t old_bios_break;
-  // What the keyboard sent so far, for Ctrl+C and Ctrl+Break.
-  bool ctrl_down;
-  bool after_e0;
-  uint8_t e1_bytes_left;
-  bool e1_with_ctrl;
 };
 MachineState g_machine;
 
@@ -76,18 +57,6 @@ uint32_t OurVector(void (*thunk)()) {
 // Under VCPI the real-mode vectors lead to thunks of their own.
 uint32_t OurIrqVector(void (*thunk)(), void (*vcpi_thunk)()) {
   return OurVector(g_dos_mode == kModeVcpi ? vcpi_thunk : thunk);
-}
-
-void SilenceCard() {
-  for (int ch = 0; ch < kOplChannels; ++ch) {
-    const uint8_t slot = static_cast<uint8_t>(ch % 3 + ch / 3 * 8);
-    pc::OutPort(pc::kOplIndexPort, static_cast<uint8_t>(0x40 + slot));
-    pc::OutPort(pc::kOplDataPort, kOplQuietest);
-    pc::OutPort(pc::kOplIndexPort, static_cast<uint8_t>(0x43 + slot));
-    pc::OutPort(pc::kOplDataPort, kOplQuietest);
-    pc::OutPort(pc::kOplIndexPort, static_cast<uint8_t>(0xB0 + ch));
-    pc::OutPort(pc::kOplDataPort, 0);
-  }
 }
 
 bool WriteHandle(uint16_t handle, const char* bytes, size_t count) {
@@ -137,7 +106,7 @@ void TakeVectors() {
   // A vector left pointing into memory DOS takes back brings the machine
   // down; DOS itself restores only 22h-24h.
   if (g_machine.vectors_taken) {
-    g_machine.timer_handler = nullptr;
+    StopTimerHandler();
     if (g_dos_mode == kModeDpmi) {
       DpmiGiveBackIrqs();
     } else {
@@ -163,51 +132,10 @@ void CheckBreak() {
   Exit(kBreakExitCode);
 }
 
-uint32_t MusicStartTick() {
-  return g_machine.handler_set_at_tick;
-}
-
 }  // namespace dos
-
-extern "C" void DosOnTimerTick() {
-  g_dos_ticks = g_dos_ticks + 1;
-  if (dos::g_machine.timer_handler) dos::g_machine.timer_handler();
-}
 
 extern "C" void DosOnProcessorFault() {
   pc::RunError(dos::kProcessorFaultError, 0, 0);
-}
-
-extern "C" void DosOnKeyboard() {
-  using namespace dos;
-  MachineState& m = g_machine;
-  const uint8_t code = In(pc::kKeyboardDataPort);  // not InPort: no break check here
-  if (m.e1_bytes_left > 0) {                       // E1 1D 45 and its release E1 9D C5
-    --m.e1_bytes_left;
-    if (m.e1_bytes_left == 0 && code == kScanPauseSecond && m.e1_with_ctrl)
-      g_dos_break_requested = 1;
-    return;
-  }
-  if (code == kPrefixE1) {
-    m.e1_bytes_left = 2;
-    m.e1_with_ctrl = m.ctrl_down;
-    return;
-  }
-  if (code == kPrefixE0) {
-    m.after_e0 = true;
-    return;
-  }
-  const bool after_e0 = m.after_e0;
-  m.after_e0 = false;
-  const uint8_t key = code & static_cast<uint8_t>(~kReleased);
-  const bool released = (code & kReleased) != 0;
-  if (key == kScanCtrl) {
-    m.ctrl_down = !released;
-    return;
-  }
-  if (released) return;
-  if ((after_e0 && key == kScanBreakAfterE0) || (!after_e0 && key == kScanC && m.ctrl_down))
-    g_dos_break_requested = 1;
 }
 
 namespace pc {
@@ -238,11 +166,6 @@ void HeapFree(void* block) {
   if (!block) return;
   g_dos_registers.es = dos::SegmentOf(block);
   dos::Int21(0x4900);
-}
-
-void SetTimerHandler(void (*handler)()) {
-  if (handler) dos::g_machine.handler_set_at_tick = g_dos_ticks;
-  dos::g_machine.timer_handler = handler;
 }
 
 [[noreturn]] void Terminate(int exit_code) {

@@ -10,12 +10,8 @@
 #include "dos/test_seam.h"
 #include "intro/intro.h"
 #include "lens/lens_table.h"
-#include "pc/dos_files.h"
-#include "pc/vga.h"
-
-namespace dos {
-void TakeVectors();
-}
+#include "pc/contract/display.h"
+#include "pc/contract/files.h"
 
 namespace {
 

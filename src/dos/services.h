@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The real PC's own helpers for its files: DOS calls, far addresses, the
-// break check, the way out.
+// ports' instructions, the vectors, the break check, the way out
+// (machine.cpp but the inline ones).
 #pragma once
 
 #include <cstddef>
@@ -43,13 +44,11 @@ inline void Out(uint16_t port, uint8_t value) {
 // flow only: never from an interrupt.
 void CheckBreak();
 
+// The timer's, the keyboard's, the breaks' and the critical error's
+// vectors onto the program's thunks (the start of the run).
+void TakeVectors();
+
 // Every way out: the vectors given back, the card silenced, DOS told.
 [[noreturn]] void Exit(uint8_t code);
-
-// The timer tick at which a handler last went onto the tick.
-uint32_t MusicStartTick();
-
-// The video mode the program set last (03h at the start).
-uint8_t CurrentVideoMode();
 
 }  // namespace dos

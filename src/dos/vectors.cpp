@@ -6,7 +6,7 @@
 // after a run of it.
 #include "dos/bridge.h"
 #include "dos/services.h"
-#include "pc/machine.h"
+#include "pc/contract/machine.h"
 
 extern "C" [[noreturn]] void DosMain() {
   static const char kHex[] = "0123456789ABCDEF";

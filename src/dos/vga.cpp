@@ -1,32 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The VGA, the keyboard port and the AdLib card on the real PC: display and
-// text memory as plain pointers, the ports with in and out.
-#include "pc/vga.h"
-
+// The VGA on the real PC: display and text memory as plain pointers, the
+// mode by the video BIOS (its ports are on the port bus: port_bus.cpp).
 #include <cstring>
 
+#include "dos/devices.h"
 #include "dos/services.h"
-#include "dos/test_seam.h"
-#include "pc/keyboard.h"
-#include "pc/port_bus.h"
+#include "pc/contract/display.h"
 
 namespace dos {
 namespace {
 
 constexpr uint32_t kDisplayLinear = 0xA0000;
 constexpr uint32_t kTextLinear = 0xB8000;
-// The OPL2 needs 3.3 µs after a register select and 23 µs after a write;
-// a read of its status port takes about 0.84 µs on the ISA bus whatever the
-// CPU, so these many reads wait long enough on any machine.
-constexpr int kOplReadsAfterIndex = 6;
-constexpr int kOplReadsAfterData = 35;
 
 struct VgaState {
   uint8_t mode;  // 0 until the program sets one: the text mode DOS left
-  uint32_t esc_at_sample;
-  uint32_t samples;
-  uint32_t first_sample_tick;
-  uint32_t esc_tick;
 };
 VgaState g_vga;
 
@@ -34,14 +22,6 @@ VgaState g_vga;
 
 uint8_t CurrentVideoMode() {
   return g_vga.mode == 0 ? pc::kModeText03h : g_vga.mode;
-}
-
-void PressEscAtSample(uint32_t n) {
-  g_vga.esc_at_sample = n;
-}
-
-TickFigures Ticks() {
-  return {g_vga.first_sample_tick, g_vga.esc_tick, g_dos_ticks, MusicStartTick()};
 }
 
 }  // namespace dos
@@ -92,29 +72,6 @@ void SetVideoModeBios(uint8_t mode) {
 
 uint8_t VideoMode() {
   return dos::CurrentVideoMode();
-}
-
-void OutPort(uint16_t port, uint8_t value) {
-  dos::Out(port, value);
-  if (port == kOplIndexPort || port == kOplDataPort) {
-    const int reads = port == kOplIndexPort ? dos::kOplReadsAfterIndex : dos::kOplReadsAfterData;
-    for (int i = 0; i < reads; ++i) dos::In(kOplIndexPort);
-  }
-}
-
-uint8_t InPort(uint16_t port) {
-  uint8_t value = dos::In(port);
-  if (port == kKeyboardDataPort || port == kInputStatusPort) {
-    // The main flow's sampling, never an interrupt's: a safe point.
-    dos::CheckBreak();
-    dos::VgaState& v = dos::g_vga;
-    if (port == kKeyboardDataPort && v.esc_at_sample != 0) {
-      if (++v.samples == 1) v.first_sample_tick = g_dos_ticks;
-      if (v.samples == v.esc_at_sample) v.esc_tick = g_dos_ticks;
-      if (v.samples >= v.esc_at_sample) value = kScanEscMake;
-    }
-  }
-  return value;
 }
 
 }  // namespace pc

@@ -13,8 +13,8 @@
 #include "lens/lens_table.h"
 #include "lzss/lzss.h"
 #include "music/music.h"
-#include "pc/dos_files.h"
-#include "pc/machine.h"
+#include "pc/contract/files.h"
+#include "pc/contract/machine.h"
 
 namespace intro {
 

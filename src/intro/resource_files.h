@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pc/dos_files.h"
+#include "pc/contract/files.h"
 #include "video/screen_types.h"
 
 namespace intro {

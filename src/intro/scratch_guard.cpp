@@ -9,8 +9,8 @@
 #include "intro/intro_state.h"
 #include "intro/scratch_files.h"
 #include "lzss/lzss.h"
-#include "pc/dos_files.h"
-#include "pc/machine.h"
+#include "pc/contract/files.h"
+#include "pc/contract/machine.h"
 
 namespace intro {
 

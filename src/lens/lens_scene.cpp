@@ -4,8 +4,8 @@
 #include "lens/lens_scene.h"
 
 #include "lens/lens_table.h"
-#include "pc/keyboard.h"
-#include "pc/vga.h"
+#include "pc/contract/display.h"
+#include "pc/contract/ports.h"
 #include "video/vga_hardware.h"
 #include "video/video_services.h"
 

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "lens/lens_geometry.h"
-#include "pc/machine.h"
+#include "pc/contract/machine.h"
 
 namespace lens {
 

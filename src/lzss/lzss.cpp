@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "lzss/lzss_format.h"
-#include "pc/machine.h"
+#include "pc/contract/machine.h"
 
 namespace lzss {
 

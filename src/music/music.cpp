@@ -6,8 +6,8 @@
 
 #include "hsc/hsc_player.h"
 #include "music/music_state.h"
-#include "pc/clock.h"
-#include "pc/port_bus.h"
+#include "pc/contract/ports.h"
+#include "pc/contract/timer.h"
 
 namespace music {
 

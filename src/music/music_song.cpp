@@ -5,6 +5,7 @@
 #include "hsc/hsc_player.h"
 #include "music/music.h"
 #include "music/music_state.h"
+#include "pc/clock.h"
 
 namespace music {
 namespace {

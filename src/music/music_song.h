@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "hsc/hsc_length.h"
-#include "pc/clock.h"
+#include "pc/contract/timer.h"
 
 namespace music {
 

@@ -9,7 +9,7 @@
 
 #include "hsc/hsc_length.h"
 #include "hsc/hsc_player.h"
-#include "pc/clock.h"
+#include "pc/contract/timer.h"
 
 namespace music {
 

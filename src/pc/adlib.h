@@ -5,6 +5,8 @@
 // a synthesizer, logs. The program reaches the card through pc/port_bus.h.
 #pragma once
 
+#include "pc/emulated_side.h"
+
 namespace pc {
 
 // No timers run on our card: its status port reads idle.

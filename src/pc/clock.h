@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated PC's one clock. Every device's timing (the VGA retrace, the PIT
 // timer tick, the OPL2's sample rate) is a function of it, so a headless run is
-// the same every time.
+// the same every time. Its timer interrupt (SetTimerHandler, of the machine's
+// contract: pc/contract/timer.h) runs at each tick on this clock, and is
+// part of the machine's state: ResetMachine removes it.
 #pragma once
 
 #include <cstdint>
 
+#include "pc/contract/timer.h"
+#include "pc/emulated_side.h"
+
 namespace pc {
-
-// Emulated time in picoseconds since the program started.
-using EmuTime = int64_t;
-
-inline constexpr EmuTime kPsPerSecond = 1'000'000'000'000;
-
-// PC timer: channel 0 left at the BIOS divisor, 18.2065 ticks a second.
-inline constexpr int64_t kPitClockHz = 1'193'182;
-inline constexpr int64_t kPitDivisor = 65'536;
 
 // VGA timing of mode 13h (and, for one frame rate in both modes, 03h):
 // 25.175 MHz dot clock, 800 dots a line, 449 lines a frame = 70.086 Hz.
@@ -26,6 +22,7 @@ inline constexpr int64_t kVgaLinesPerFrame = 449;
 inline constexpr int64_t kVgaRetraceStartLine = 412;
 inline constexpr int64_t kVgaRetraceEndLine = 414;
 
+// Emulated time (pc::EmuTime) in picoseconds since the program started.
 EmuTime Now();
 
 // Advances the clock by the cost of some work, running every device event
@@ -54,10 +51,5 @@ EmuTime TimerTickTime(int64_t n);
 
 // Timer ticks that have fallen due since the program started.
 int64_t TimerTicksSinceStart();
-
-// Installs the timer interrupt handler (nullptr removes it). It runs at each
-// timer tick on the emulated clock, between two pieces of the main flow's work.
-// Part of the machine's state: ResetMachine removes it.
-void SetTimerHandler(void (*handler)());
 
 }  // namespace pc

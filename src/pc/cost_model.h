@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pc/clock.h"
+#include "pc/emulated_side.h"
 
 namespace pc {
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/emulated_side.h"
 #include "pc/vga.h"
 
 namespace pc {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pc/clock.h"
+#include "pc/emulated_side.h"
 #include "pc/host_hooks.h"
 
 namespace pc {

@@ -43,9 +43,10 @@ bool Iequal(const char* a, const char* b) {
   return *a == *b;
 }
 
-// A plain name in the current directory: no path, not "." or "..".
+// A plain name in the current directory: no path (neither DOS's separator
+// nor the host's), not "." or "..".
 bool IsPlainName(const char* name) {
-  return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+  return name[0] != '\0' && std::strpbrk(name, "/\\") == nullptr && std::strcmp(name, ".") != 0 &&
          std::strcmp(name, "..") != 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pc/clock.h"
+#include "pc/emulated_side.h"
 
 namespace pc {
 

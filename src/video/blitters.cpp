@@ -4,7 +4,7 @@
 // their cost does not depend on how much is clipped.
 #include "video/blitters.h"
 
-#include "pc/vga.h"
+#include "pc/contract/display.h"
 #include "video/vga_hardware.h"
 
 namespace video {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/contract/display.h"
+#include "pc/contract/ports.h"
 
 namespace video {
 

@@ -2,8 +2,8 @@
 // WaitRetrace busy-waits on the input status bit; CopyScreen is one string move.
 #include "video/video_services.h"
 
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/contract/display.h"
+#include "pc/contract/ports.h"
 #include "video/vga_hardware.h"
 
 namespace video {

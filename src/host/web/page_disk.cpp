@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The PC's disk in a page: the DOS file services over a directory held in
-// memory (a page has no file system of its own). It starts empty with each
-// run of the program and keeps the rules of the native build's disk: DOS
-// names without a path, found without regard to case, handles from 5 up, at
-// most 15 open files, and the fault seam of pc/test_seams.h. Two entries
-// that answer to one name, which the native disk refuses, cannot arise:
-// every entry here is the program's own.
+// The PC's disk in a page: the DOS file services of the machine's contract
+// (pc/contract/files.h) over a directory held in memory (a page has no file
+// system of its own). It starts empty with each run of the program and
+// keeps the rules of the native build's disk: DOS names without a path,
+// found without regard to case, handles from 5 up, at most 15 open files,
+// and the fault seam of pc/test_seams.h. Two entries that answer to one
+// name, which the native disk refuses, cannot arise: every entry here is
+// the program's own.
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pc/contract/files.h"
 #include "pc/devices.h"
-#include "pc/dos_files.h"
 #include "pc/test_seams.h"
 
 namespace pc {
@@ -53,7 +54,7 @@ bool Iequal(const char* a, const char* b) {
 }
 
 bool IsPlainName(const char* name) {
-  return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+  return name[0] != '\0' && std::strpbrk(name, "/\\") == nullptr && std::strcmp(name, ".") != 0 &&
          std::strcmp(name, "..") != 0;
 }
 
