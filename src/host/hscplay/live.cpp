@@ -89,7 +89,7 @@ constexpr pc::EmuTime kSeekStep_ps = 5 * pc::kPsPerSecond;
 
 // The machine's writes to the sound device, on the wall clock.
 void QueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value) {
-  host::OplQueueListener(queue, time + g_live.base, reg, value);
+  host::OplQueuePush(*static_cast<host::OplWriteQueue*>(queue), time + g_live.base, reg, value);
 }
 
 bool AddListeners() {

@@ -243,7 +243,7 @@ void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at) {
   ChipHandoff& handoff = g_audio.sound->sound.handoff;
   handoff.chip = chip;
   handoff.at = at;
-  handoff.queue_index = g_audio.queue->written.load(std::memory_order_acquire);
+  handoff.queue_index = SpscWrittenCount(g_audio.queue->ring);
   handoff.pending = true;
   SDL_UnlockAudioDevice(g_audio.device);
 }
