@@ -11,6 +11,7 @@
 
 #include "host/live/live_clock.h"
 #include "host/live/presenter.h"
+#include "host/output/program_name.h"
 #include "host/output/whole_new_file.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
@@ -84,7 +85,7 @@ std::string StatsPath() {
 }
 
 void SayStatsNotWritten(const std::string& path, int error) {
-  std::fprintf(stderr, "vitreous: %s: %s\n", kStatsEnvironment,
+  std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), kStatsEnvironment,
                WholeNewFileFailure(path, error).c_str());
 }
 
@@ -148,7 +149,7 @@ void OpenSound(ChipOutput output) {
   g_session.opl_queue = std::make_unique<OplWriteQueue>();
   if (!g_session.screen->open_sound(g_session.opl_queue.get(), output)) return;
   if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
-    std::fputs("vitreous: the AdLib card has no room for the sound's listener\n", stderr);
+    Say("the AdLib card has no room for the sound's listener");
     HostFailure();
   }
   g_session.sound_open = true;

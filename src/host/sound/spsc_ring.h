@@ -64,6 +64,12 @@ void SpscDropBefore(SpscRing<T, kSlots>& ring, uint64_t index) {
   if (until > read) ring.read.store(until, std::memory_order_release);
 }
 
+// The reader: lets go of every item written so far.
+template <typename T, size_t kSlots>
+void SpscDropAll(SpscRing<T, kSlots>& ring) {
+  ring.read.store(ring.written.load(std::memory_order_acquire), std::memory_order_release);
+}
+
 // Any thread: how many items have been written so far.
 template <typename T, size_t kSlots>
 uint64_t SpscWrittenCount(const SpscRing<T, kSlots>& ring) {

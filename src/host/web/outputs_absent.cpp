@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/capture/capture.h"
+#include "host/output/program_name.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
 #include "host/run/output_paths.h"
@@ -17,7 +18,7 @@ bool StartCapture(const CaptureOptions& options) {
   if (options.wav_path.empty() && options.opl_log_path.empty() && options.vgm_path.empty() &&
       options.dro_path.empty())
     return true;
-  std::fputs("vitreous: the page writes no files\n", stderr);
+  Say("the page writes no files");
   return false;
 }
 
@@ -28,7 +29,7 @@ bool FinishCapture() {
 void CancelCapture() {}
 
 bool RecorderOpen(const std::string&, void (*)()) {
-  std::fputs("vitreous: the page records no frames\n", stderr);
+  Say("the page records no frames");
   return false;
 }
 
@@ -46,6 +47,10 @@ void RecorderAbandon() {}
 
 bool NamesScratchFileHere(const std::string&) {
   return false;
+}
+
+bool ClearOfScratchFiles(const char*, const std::string&) {
+  return true;
 }
 
 bool LeaveEndScreenInTerminal(const uint8_t*) {

@@ -43,7 +43,7 @@ using host::g_synth;
 // Starts the music over, silent, at `rate_hz`: false for a rate the
 // resampler cannot serve.
 PAGE_EXPORT(web_synth_open) bool web_synth_open(int rate_hz, bool dac) {
-  host::SpscDropBefore(g_synth.queue.ring, host::SpscWrittenCount(g_synth.queue.ring));
+  host::SpscDropAll(g_synth.queue.ring);
   return host::LiveSoundInit(g_synth.sound, rate_hz, 0,
                              dac ? host::ChipOutput::kDac : host::ChipOutput::kLinear);
 }

@@ -14,7 +14,7 @@ struct Item {
   uint64_t check;  // torn when a slot is read while being written
 };
 
-TEST(SpscRing, FillsToItsSizeAndDropsBeforeAnIndexNoFurtherThanWritten) {
+TEST(SpscRing, FillsToItsSizeAndDropsNoFurtherThanWritten) {
   SpscRing<int, 4> ring;
   int item = 0;
   EXPECT_FALSE(SpscPeek(ring, &item));
@@ -37,6 +37,10 @@ TEST(SpscRing, FillsToItsSizeAndDropsBeforeAnIndexNoFurtherThanWritten) {
   EXPECT_TRUE(SpscPush(ring, 5));
   ASSERT_TRUE(SpscTake(ring, &item));
   EXPECT_EQ(item, 5) << "a later write is not dropped by an earlier drop";
+  EXPECT_TRUE(SpscPush(ring, 6));
+  EXPECT_TRUE(SpscPush(ring, 7));
+  SpscDropAll(ring);
+  EXPECT_FALSE(SpscPeek(ring, &item));
 }
 
 // Run under ThreadSanitizer too (the threads label): a slot handed over
