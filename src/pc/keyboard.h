@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard data port (60h): the last byte the keyboard sent. The program
-// samples it through the port bus (its bytes: pc/contract/keyboard.h); scripted keys are in
-// pc/test_seams.h.
+// samples it through the port bus (its bytes: pc/contract/keyboard.h); Esc
+// pressed on a script is in pc/scripted_keys.h.
 #pragma once
 
 #include <cstdint>

@@ -3,9 +3,6 @@
 // window --video's file or Alt+F5's captures.
 #include "host/video/video_tap.h"
 
-#include <cstdio>
-
-#include "host/output/program_name.h"
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
 #include "host/video/live_video.h"

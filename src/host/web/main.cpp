@@ -7,7 +7,6 @@
 // program one environment variable, INTRO_LIVE_STATS, naming the figures
 // file (host/web/page_figures.h). Standard output and standard
 // error go to the browser's console; the exit code goes to the page.
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>

@@ -4,7 +4,6 @@
 // take the place of the host core's recorder, captures, output names and
 // terminal, so the page carries none of their code; each says no to what
 // the page cannot do.
-#include <cstdio>
 
 #include "host/capture/capture.h"
 #include "host/output/program_name.h"

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The recorder and capture taps.
-#include "host/run/taps.h"
+// The run's recording taps: the recorder and the captures.
+#include "host/run/recording_taps.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "host/capture/capture.h"
-#include "host/output/program_name.h"
 #include "host/record/recorder.h"
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
-#include "pc/host_hooks.h"
 
 namespace host {
 namespace {
