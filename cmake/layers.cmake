@@ -89,7 +89,7 @@ layer(host/capture LIBRARY host_capture BUILDS native page      #   music captur
 layer(host/record LIBRARY host_record BUILDS native page        #   the frame recorder,
       USES host/picture host/output pc)
 layer(host/live LIBRARY host_live BUILDS native page            #   the live screen's pieces,
-      USES host/picture host/output pc)
+      USES host/picture host/output pc SEES host/sound)
 layer(host/run LIBRARY host_run BUILDS native page              #   and the run
       USES host/live host/record host/capture host/sound host/picture intro music opl2 cp437 pc)
 # On top of the run: the FFmpeg encoder (a module loaded on demand, linked to

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard's interrupt on the real PC (INT 9): it only watches for
 // Ctrl+C and Ctrl+Break and asks for a break; the BIOS takes the key.
+#include "pc/contract/keyboard.h"
+
 #include "dos/bridge.h"
 #include "dos/services.h"
 #include "pc/contract/ports.h"
@@ -8,14 +10,13 @@
 namespace dos {
 namespace {
 
-// Scan codes the break watch follows.
-constexpr uint8_t kScanCtrl = 0x1D;
-constexpr uint8_t kScanC = 0x2E;
-constexpr uint8_t kScanBreakAfterE0 = 0x46;  // Ctrl+Break: E0 46
-constexpr uint8_t kScanPauseSecond = 0x45;   // E1 1D 45: Pause, Break with Ctrl held
-constexpr uint8_t kPrefixE0 = 0xE0;
-constexpr uint8_t kPrefixE1 = 0xE1;
-constexpr uint8_t kReleased = 0x80;
+using pc::kScanBreakAfterPrefix;
+using pc::kScanBreakBit;
+using pc::kScanCMake;
+using pc::kScanCtrlMake;
+using pc::kScanExtendedPrefix;
+using pc::kScanPauseLast;
+using pc::kScanPausePrefix;
 
 // What the keyboard sent so far, for Ctrl+C and Ctrl+Break.
 struct KeyboardState {
@@ -35,28 +36,27 @@ extern "C" void DosOnKeyboard() {
   const uint8_t code = In(pc::kKeyboardDataPort);  // not InPort: no break check here
   if (m.e1_bytes_left > 0) {                       // E1 1D 45 and its release E1 9D C5
     --m.e1_bytes_left;
-    if (m.e1_bytes_left == 0 && code == kScanPauseSecond && m.e1_with_ctrl)
-      g_dos_break_requested = 1;
+    if (m.e1_bytes_left == 0 && code == kScanPauseLast && m.e1_with_ctrl) g_dos_break_requested = 1;
     return;
   }
-  if (code == kPrefixE1) {
+  if (code == kScanPausePrefix) {
     m.e1_bytes_left = 2;
     m.e1_with_ctrl = m.ctrl_down;
     return;
   }
-  if (code == kPrefixE0) {
+  if (code == kScanExtendedPrefix) {
     m.after_e0 = true;
     return;
   }
   const bool after_e0 = m.after_e0;
   m.after_e0 = false;
-  const uint8_t key = code & static_cast<uint8_t>(~kReleased);
-  const bool released = (code & kReleased) != 0;
-  if (key == kScanCtrl) {
+  const uint8_t key = code & static_cast<uint8_t>(~kScanBreakBit);
+  const bool released = (code & kScanBreakBit) != 0;
+  if (key == kScanCtrlMake) {
     m.ctrl_down = !released;
     return;
   }
   if (released) return;
-  if ((after_e0 && key == kScanBreakAfterE0) || (!after_e0 && key == kScanC && m.ctrl_down))
+  if ((after_e0 && key == kScanBreakAfterPrefix) || (!after_e0 && key == kScanCMake && m.ctrl_down))
     g_dos_break_requested = 1;
 }

@@ -6,6 +6,7 @@
 
 #include "dos/bridge.h"
 #include "dos/devices.h"
+#include "pc/contract/keyboard.h"
 #include "pc/contract/ports.h"
 
 namespace dos {

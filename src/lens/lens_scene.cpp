@@ -5,7 +5,9 @@
 
 #include "lens/lens_table.h"
 #include "pc/contract/display.h"
+#include "pc/contract/keyboard.h"
 #include "pc/contract/ports.h"
+#include "video/keyboard_port.h"
 #include "video/vga_hardware.h"
 #include "video/video_services.h"
 

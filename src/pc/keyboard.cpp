@@ -5,7 +5,7 @@
 
 #include "pc/clock.h"
 #include "pc/devices.h"
-#include "pc/test_seams.h"
+#include "pc/scripted_keys.h"
 
 namespace pc {
 namespace {

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard data port (60h): the last byte the keyboard sent. The program
-// samples it through the port bus; scripted keys are in pc/test_seams.h.
+// samples it through the port bus (its bytes: pc/contract/keyboard.h); Esc
+// pressed on a script is in pc/scripted_keys.h.
 #pragma once
 
 #include <cstdint>
 
+#include "pc/contract/keyboard.h"
 #include "pc/contract/ports.h"
 #include "pc/emulated_side.h"
 
 namespace pc {
-
-inline constexpr uint8_t kScanEnterBreak = 0x9C;  // Enter released: how the program was started
 
 // The byte the keyboard sends now (the live host, from real keys).
 void KeyboardSend(uint8_t scan_code);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The ways tests (and unattended runs) reach into the emulated PC's devices:
-// a failing heap, a faulty disk, an Esc pressed on a script. They are armed
-// after ResetMachine, which disarms them all.
+// The ways tests reach into the emulated PC's devices: a failing heap, a
+// faulty disk (Esc pressed on a script is pc/scripted_keys.h). They are
+// armed after ResetMachine, which disarms them all.
 #pragma once
 
 #include <cstdint>
 
-#include "pc/clock.h"
 #include "pc/emulated_side.h"
 
 namespace pc {
@@ -24,12 +23,5 @@ enum class DosOp { kCreate, kOpen, kRead, kWrite, kClose, kErase };
 inline constexpr uint16_t kDosShortWrite = 0xFFFF;
 using DosFaultHook = uint16_t (*)(DosOp op, const char* name);
 void SetDosFaultHook(DosFaultHook hook);
-
-// Scripted Esc: Esc goes down at emulated time t.
-void KeyboardScheduleEscAt(EmuTime t);
-// Scripted Esc: the n-th sample of port 60h (n >= 1) and all later ones read 01h.
-void KeyboardEscAtSample(int64_t n);
-// Scripted Esc: Esc goes down `after` emulated time after the first sample.
-void KeyboardEscAfterFirstSample(EmuTime after);
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The VGA and keyboard operations on the emulated PC's ports.
+// The VGA operations on the machine's ports.
 #include "video/vga_hardware.h"
 
 namespace video {
@@ -21,9 +21,6 @@ uint8_t ReadDac() {
 }
 uint8_t ReadInputStatus() {
   return pc::InPort(pc::kInputStatusPort);
-}
-uint8_t ReadScanCode() {
-  return pc::InPort(pc::kKeyboardDataPort);
 }
 
 }  // namespace video

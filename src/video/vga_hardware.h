@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The VGA display and keyboard as the program drives them: mode set, display
-// and text memory, the DAC ports, the input status and the scan code.
+// The VGA display as the program drives it: mode set, display and text
+// memory, the DAC ports and the input status.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,6 @@ void WriteDac(uint8_t value);        // port 3C9h: red, green, blue, next entry
 void SelectDacRead(uint8_t index);   // port 3C7h
 uint8_t ReadDac();                   // port 3C9h
 uint8_t ReadInputStatus();           // port 3DAh; bit 3 set during the retrace
-uint8_t ReadScanCode();              // port 60h; the last byte the keyboard sent
 
 // Display memory (pc::DisplayMemory(), A000:0000) and text memory (B800:0000)
 // written through PutPixel/PutTextByte, which cost what the ISA bus cost.

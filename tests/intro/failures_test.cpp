@@ -12,8 +12,8 @@
 #include <string>
 
 #include "host/run/options.h"
+#include "host/run/recording_taps.h"
 #include "host/run/run_end.h"
-#include "host/run/taps.h"
 #include "intro/scratch_files.h"
 #include "lzss/lzss.h"
 #include "lzss_test_support.h"

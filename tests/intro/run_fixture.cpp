@@ -14,6 +14,7 @@
 #include "pc/host_hooks.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/scripted_keys.h"
 #include "pc/test_seams.h"
 
 namespace fs = std::filesystem;

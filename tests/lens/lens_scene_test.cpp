@@ -16,7 +16,7 @@
 #include "pc/host_hooks.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "pc/test_seams.h"
+#include "pc/scripted_keys.h"
 #include "pc/vga.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "pc/host_hooks.h"
 #include "pc/keyboard.h"
 #include "pc/port_bus.h"
+#include "pc/scripted_keys.h"
 #include "pc/test_seams.h"
 #include "pc/vga.h"
 

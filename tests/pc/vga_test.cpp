@@ -12,7 +12,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/port_bus.h"
-#include "pc/test_seams.h"
+#include "pc/scripted_keys.h"
 
 namespace {
 

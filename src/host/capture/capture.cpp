@@ -17,6 +17,7 @@
 #include "host/capture/opl_log_writer.h"
 #include "host/capture/vgm_writer.h"
 #include "host/capture/wav_writer.h"
+#include "host/output/program_name.h"
 #include "host/sound/sample_time.h"
 #include "music/music.h"
 #include "opl2/opl2.h"
@@ -37,7 +38,6 @@ struct CaptureState {
   uintptr_t generation;   // the listener of the current capture carries it
   int64_t tick;
   pc::EmuTime end_time;  // nothing after it is recorded
-  std::string program;
   void (*on_failure)();
   WavWriter wav;
   OplLogWriter log;
@@ -55,8 +55,7 @@ CaptureFile* const kFiles[] = {&g_capture.wav.file, &g_capture.log.file, &g_capt
 // everything else must be in order by then.
 void LoseOutput(CaptureFile& file, const char* cause) {
   CaptureFileRemove(file);
-  std::fprintf(stderr, "%s: cannot write %s: %s\n", g_capture.program.c_str(), file.path.c_str(),
-               cause);
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", ProgramName(), file.path.c_str(), cause);
   g_capture.failed = true;
   if (g_capture.active && !g_capture.finishing && !g_capture.failure_told && g_capture.on_failure) {
     g_capture.failure_told = true;
@@ -71,7 +70,7 @@ void SayFull(CaptureFile& file, const char* format, int64_t units, int64_t units
   file.full_told = true;
   const int64_t s = units / units_per_second;
   std::fprintf(stderr, "%s: %s ends at %lld:%02lld:%02lld, the longest a %s file can hold\n",
-               g_capture.program.c_str(), file.path.c_str(), static_cast<long long>(s / 3600),
+               ProgramName(), file.path.c_str(), static_cast<long long>(s / 3600),
                static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), format);
 }
 
@@ -118,8 +117,7 @@ void OnOplWrite(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
   const DroWritten dro = DroWrite(c.dro, MsAt(time), reg, value);
   if (dro == DroWritten::kFileFull) SayFull(c.dro.file, "DRO", kDroMaxMs, kMsPerSecond);
   if (dro == DroWritten::kCodemapFull && !c.dro_codemap_full) {
-    std::fprintf(stderr, "%s: DRO codemap full, register %02X not recorded\n", c.program.c_str(),
-                 reg);
+    std::fprintf(stderr, "%s: DRO codemap full, register %02X not recorded\n", ProgramName(), reg);
     c.dro_codemap_full = true;
   }
 }
@@ -145,7 +143,7 @@ bool CreateNew(CaptureFile& file, const std::string& path, const std::string& sh
   file.path = shown.empty() ? path : shown;
   if (path.empty()) return true;
   if (const int error = CaptureFileCreate(file, path, at_name)) {
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", g_capture.program.c_str(), file.path.c_str(),
+    std::fprintf(stderr, "%s: cannot create %s: %s\n", ProgramName(), file.path.c_str(),
                  error == EEXIST ? "the file exists" : std::strerror(error));
     return false;
   }
@@ -161,7 +159,7 @@ void RemoveStaleFilesBeside(const CaptureOptions& options) {
     const std::string dir = DirectoryOf(*path);
     if (std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
     dirs.push_back(dir);
-    RemoveStaleTempOutputs(dir, options.program);
+    RemoveStaleTempOutputs(dir, ProgramName());
   }
 }
 
@@ -182,13 +180,12 @@ void Detach() {
 
 bool StartCapture(const CaptureOptions& options) {
   if (g_capture.active) {
-    std::fprintf(stderr, "%s: a capture is already running\n", options.program.c_str());
+    std::fprintf(stderr, "%s: a capture is already running\n", ProgramName());
     return false;
   }
   uintptr_t generation = g_capture.generation + 1;
   g_capture = CaptureState{};
   g_capture.generation = generation;
-  g_capture.program = options.program;
   g_capture.end_time = options.end_time;
   g_capture.on_failure = options.on_failure;
   DroReset(g_capture.dro);
@@ -205,8 +202,7 @@ bool StartCapture(const CaptureOptions& options) {
     ok = cause == nullptr;
   }
   if (ok && !pc::AddOplListener(OnOplWrite, reinterpret_cast<void*>(generation))) {
-    std::fprintf(stderr, "%s: the AdLib card has no room for another listener\n",
-                 g_capture.program.c_str());
+    std::fprintf(stderr, "%s: the AdLib card has no room for another listener\n", ProgramName());
     ok = false;
   }
   if (!ok) {

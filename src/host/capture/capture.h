@@ -28,8 +28,6 @@ struct CaptureOptions {
   uint16_t wav_muted_channels = 0;
   int64_t wav_first_sample = 0;
   int wav_rate_hz = opl::kOplRateHz;
-  // The name that leads every message ("vitreous: cannot write ...").
-  std::string program = "capture";
   // The WAV's name in messages, when it is written where it takes that name
   // only later (a recording's directory); "": wav_path.
   std::string wav_shown_as = std::string();

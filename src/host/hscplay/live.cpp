@@ -29,6 +29,7 @@
 #include "host/hscplay/tracker_view.h"
 #include "host/hscplay/view.h"
 #include "host/live/live_clock.h"
+#include "host/output/program_name.h"
 #include "host/output/whole_new_file.h"
 #include "host/sdl/audio_out.h"
 #include "host/sound/live_sound.h"
@@ -89,7 +90,7 @@ constexpr pc::EmuTime kSeekStep_ps = 5 * pc::kPsPerSecond;
 
 // The machine's writes to the sound device, on the wall clock.
 void QueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value) {
-  host::OplQueueListener(queue, time + g_live.base, reg, value);
+  host::OplQueuePush(*static_cast<host::OplWriteQueue*>(queue), time + g_live.base, reg, value);
 }
 
 bool AddListeners() {
@@ -269,8 +270,7 @@ void SeekTo(const Module& module, const hsc::HscSongLength& length, const Option
   g_live.base = wall - pc::Now();
   host::AudioOutHandOver(*chip, wall);
   MeterTakeChip(*chip, pc::Now());
-  if (!AddListeners())
-    std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
+  if (!AddListeners()) host::Say("the AdLib card has no room for the sound's listeners");
   if (paused) music::MusicSetPaused(true);
 }
 
@@ -371,7 +371,7 @@ Next PlaySong(const std::string& path, const Module& module, const hsc::HscSongL
 }
 
 void SayStatsNotWritten(const std::string& path, int error) {
-  std::fprintf(stderr, "hscplay: %s: %s\n", kStatsEnvironment,
+  std::fprintf(stderr, "%s: %s: %s\n", host::ProgramName(), kStatsEnvironment,
                host::WholeNewFileFailure(path, error).c_str());
 }
 
@@ -406,7 +406,6 @@ int PlayAloud(const Options& options, double started_s) {
   pc::DetachHost();
   pc::ResetMachine();
   music::MusicInit();
-  host::AudioOutSetProgramName("hscplay");
   // A figures' file whose name is taken is said at the start.
   const char* stats_env = std::getenv(kStatsEnvironment);
   std::string stats = stats_env ? stats_env : "";
@@ -421,7 +420,7 @@ int PlayAloud(const Options& options, double started_s) {
   g_live = LiveState{};
   g_live.queue = queue.get();
   if (!AddListeners()) {
-    std::fputs("hscplay: the AdLib card has no room for the sound's listeners\n", stderr);
+    host::Say("the AdLib card has no room for the sound's listeners");
     host::AudioOutClose();
     return 1;
   }
@@ -456,7 +455,7 @@ int PlayAloud(const Options& options, double started_s) {
     Module module;
     std::string why;
     if (!LoadModule(path, module, why)) {
-      SayAside("hscplay: " + ShownName(path) + " " + why + "\n");
+      SayAside(std::string(host::ProgramName()) + ": " + ShownName(path) + " " + why + "\n");
       status = 1;
       i += direction;
       if (i < 0) {
@@ -473,8 +472,9 @@ int PlayAloud(const Options& options, double started_s) {
       pc::EmuTime at = static_cast<pc::EmuTime>(options.start.seconds * pc::kPsPerSecond);
       if (options.start.order >= 0 &&
           !RowStartTime(module, options.start.order, options.start.row, at)) {
-        SayAside("hscplay: " + path + " never plays row " + std::to_string(options.start.row) +
-                 " of order entry " + std::to_string(options.start.order) + " (--start)\n");
+        SayAside(std::string(host::ProgramName()) + ": " + path + " never plays row " +
+                 std::to_string(options.start.row) + " of order entry " +
+                 std::to_string(options.start.order) + " (--start)\n");
         at = 0;
       }
       SeekTo(module, *length, options, at);

@@ -19,6 +19,7 @@
 #include "host/hscplay/render.h"
 #include "host/hscplay/signals.h"
 #include "host/live/live_clock.h"
+#include "host/output/program_name.h"
 #include "host/output/standard_descriptors.h"
 #include "host/sdl/audio_out.h"
 #include "hsc/hsc_length.h"
@@ -31,7 +32,7 @@ constexpr int kExitUsage = 64;
 constexpr int kExitSignalBase = 128;
 
 int UsageError(const std::string& error) {
-  std::fprintf(stderr, "hscplay: %s\n%s", error.c_str(), hscplay::UsageText());
+  std::fprintf(stderr, "%s: %s\n%s", host::ProgramName(), error.c_str(), hscplay::UsageText());
   return kExitUsage;
 }
 
@@ -39,7 +40,7 @@ int UsageError(const std::string& error) {
 // otherwise the run fails, said on standard error.
 int WithStandardOutputWritten(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "hscplay: cannot write to standard output\n");
+    host::Say("cannot write to standard output");
     return status == 0 ? kExitRefused : status;
   }
   return status;
@@ -53,7 +54,8 @@ int EachModule(const hscplay::Options& options) {
     hscplay::Module module;
     std::string why;
     if (!hscplay::LoadModule(path, module, why)) {
-      std::fprintf(stderr, "hscplay: %s %s\n", hscplay::ShownName(path).c_str(), why.c_str());
+      std::fprintf(stderr, "%s: %s %s\n", host::ProgramName(), hscplay::ShownName(path).c_str(),
+                   why.c_str());
       status = kExitRefused;
       continue;
     }
@@ -66,7 +68,7 @@ int EachModule(const hscplay::Options& options) {
     }
     hscplay::RenderWindow window;
     if (!hscplay::RenderWindowOf(options, module, *length, window, why)) {
-      std::fprintf(stderr, "hscplay: %s %s\n", path.c_str(), why.c_str());
+      std::fprintf(stderr, "%s: %s %s\n", host::ProgramName(), path.c_str(), why.c_str());
       status = kExitRefused;
       continue;
     }
@@ -83,6 +85,7 @@ int EachModule(const hscplay::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::SetProgramName("hscplay");
   if (!host::ReopenClosedStandardDescriptors()) return kExitRefused;
   const double started_s = host::MonotonicSeconds();
   hscplay::Options options;
@@ -97,7 +100,6 @@ int main(int argc, char** argv) {
     return WithStandardOutputWritten(0);
   }
   if (options.list_devices) {
-    host::AudioOutSetProgramName("hscplay");
     std::vector<std::string> names;
     if (!host::AudioOutListDevices(names)) return kExitRefused;
     for (const std::string& name : names) std::printf("%s\n", name.c_str());
@@ -115,9 +117,8 @@ int main(int argc, char** argv) {
     if (options.files.size() > 1)
       return UsageError(std::string(name) + " - takes one module, not several");
     if (::isatty(STDOUT_FILENO)) {
-      std::fprintf(stderr,
-                   "hscplay: standard output is a terminal; %s - writes to a pipe or a file\n",
-                   name);
+      std::fprintf(stderr, "%s: standard output is a terminal; %s - writes to a pipe or a file\n",
+                   host::ProgramName(), name);
       return kExitUsage;
     }
   }

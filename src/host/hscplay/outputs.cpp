@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "host/output/output_identity.h"
+#include "host/output/program_name.h"
 
 namespace hscplay {
 namespace {
@@ -62,12 +63,13 @@ bool MayTake(const std::string& path, bool force) {
   const host::PathOccupant occupant = host::OccupantOf(path);
   if (occupant == host::PathOccupant::kNothing) return true;
   if (occupant != host::PathOccupant::kRegularFile) {
-    std::fprintf(stderr, "hscplay: %s is %s, not a regular file; not replaced\n", path.c_str(),
-                 host::OccupantText(occupant));
+    std::fprintf(stderr, "%s: %s is %s, not a regular file; not replaced\n", host::ProgramName(),
+                 path.c_str(), host::OccupantText(occupant));
     return false;
   }
   if (!force) {
-    std::fprintf(stderr, "hscplay: %s exists; not replaced (--force replaces it)\n", path.c_str());
+    std::fprintf(stderr, "%s: %s exists; not replaced (--force replaces it)\n", host::ProgramName(),
+                 path.c_str());
     return false;
   }
   return true;
@@ -98,15 +100,15 @@ OutputsCheck CheckOutputs(const Options& o) {
     const std::string first = Described(o, run[clash->first]);
     const std::string second = Described(o, run[clash->second]);
     if (clash->inside)
-      std::fprintf(stderr, "hscplay: %s lies inside %s; nothing rendered\n", first.c_str(),
-                   second.c_str());
-    else
-      std::fprintf(stderr, "hscplay: %s and %s are the same file; nothing rendered\n",
+      std::fprintf(stderr, "%s: %s lies inside %s; nothing rendered\n", host::ProgramName(),
                    first.c_str(), second.c_str());
+    else
+      std::fprintf(stderr, "%s: %s and %s are the same file; nothing rendered\n",
+                   host::ProgramName(), first.c_str(), second.c_str());
     return OutputsCheck::kClash;
   }
   if (std::optional<host::PathClash> same = host::FindOutputAmongInputs(paths, o.files)) {
-    std::fprintf(stderr, "hscplay: %s is the module %s; not replaced\n",
+    std::fprintf(stderr, "%s: %s is the module %s; not replaced\n", host::ProgramName(),
                  Described(o, run[same->first]).c_str(), o.files[same->second].c_str());
     return OutputsCheck::kRefused;
   }
@@ -125,8 +127,8 @@ bool MakeOutputDirectories(const Options& o, std::vector<std::string>& made) {
       const std::string level = value.substr(0, end);
       if (host::OccupantOf(level) != host::PathOccupant::kNothing) continue;
       if (::mkdir(level.c_str(), 0777) != 0) {
-        std::fprintf(stderr, "hscplay: cannot create the directory %s: %s\n", value.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot create the directory %s: %s\n", host::ProgramName(),
+                     value.c_str(), std::strerror(errno));
         RemoveEmptyDirectories(made);
         return false;
       }
@@ -142,7 +144,6 @@ void RemoveEmptyDirectories(const std::vector<std::string>& made) {
 
 bool PlanOutputs(const Options& o, const std::string& module_path, host::CaptureOptions& c) {
   c = host::CaptureOptions{};
-  c.program = "hscplay";
   c.wav_path = OutputPath(o.wav, module_path, ".wav");
   c.opl_log_path = OutputPath(o.opl_log, module_path, ".txt");
   c.vgm_path = OutputPath(o.vgm, module_path, ".vgm");

@@ -19,6 +19,7 @@
 #include "host/hscplay/play_length.h"
 #include "host/hscplay/signals.h"
 #include "host/output/output_file.h"
+#include "host/output/program_name.h"
 #include "host/sound/sample_time.h"
 #include "hsc/hsc_player.h"
 #include "music/music.h"
@@ -74,8 +75,8 @@ bool MakeStandardOutputFile(StandardOutput& out) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/hscplay-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
-    std::fprintf(stderr, "hscplay: cannot make a directory for standard output's file: %s\n",
-                 std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot make a directory for standard output's file: %s\n",
+                 host::ProgramName(), std::strerror(errno));
     return false;
   }
   out.dir = pattern;
@@ -106,7 +107,7 @@ bool SendToStandardOutput(const StandardOutput& out) {
   }
   if (fd >= 0) ::close(fd);
   sigaction(SIGPIPE, &before, nullptr);
-  if (!sent) std::fprintf(stderr, "hscplay: cannot write to standard output\n");
+  if (!sent) host::Say("cannot write to standard output");
   return sent;
 }
 

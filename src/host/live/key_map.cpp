@@ -4,11 +4,10 @@
 
 #include <array>
 
+#include "host/live/hid_usages.h"
+
 namespace host {
 namespace {
-
-// HID usages 00h-E7h (the keyboard page up to right GUI).
-constexpr int kHidUsageCount = 0xE8;
 
 struct HidToPc {
   int hid_usage;
@@ -135,25 +134,25 @@ constexpr HidToPc kKeys[] = {
     {0xE7, 0x5C, true},
 };
 
-constexpr std::array<PcKey, kHidUsageCount> BuildTable() {
-  std::array<PcKey, kHidUsageCount> table{};
+constexpr std::array<PcKey, kHidKeyboardUsages> BuildTable() {
+  std::array<PcKey, kHidKeyboardUsages> table{};
   for (const HidToPc& k : kKeys) table[k.hid_usage] = PcKey{k.make, k.extended};
   return table;
 }
-constexpr std::array<PcKey, kHidUsageCount> kTable = BuildTable();
+constexpr std::array<PcKey, kHidKeyboardUsages> kTable = BuildTable();
 
 }  // namespace
 
 PcKey PcKeyForHidUsage(int hid_usage) {
-  if (hid_usage < 0 || hid_usage >= kHidUsageCount) return PcKey{};
+  if (hid_usage < 0 || hid_usage >= kHidKeyboardUsages) return PcKey{};
   return kTable[hid_usage];
 }
 
 int ScanBytes(PcKey key, bool released, uint8_t out[2]) {
   if (key.make == 0) return 0;
   int n = 0;
-  if (key.extended) out[n++] = kScanExtendedPrefix;
-  out[n++] = released ? static_cast<uint8_t>(key.make | kScanBreakBit) : key.make;
+  if (key.extended) out[n++] = pc::kScanExtendedPrefix;
+  out[n++] = released ? static_cast<uint8_t>(key.make | pc::kScanBreakBit) : key.make;
   return n;
 }
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard as the window's keys reach it: a key of the host keyboard,
 // named by its USB HID usage (the numbering SDL's scancodes use), becomes the
-// scan code set 1 bytes an AT keyboard controller hands to port 60h.
+// scan code set 1 bytes an AT keyboard controller hands to port 60h
+// (pc/contract/keyboard.h).
 #pragma once
 
 #include <cstdint>
 
-namespace host {
+#include "pc/contract/keyboard.h"
 
-inline constexpr uint8_t kScanExtendedPrefix = 0xE0;
-inline constexpr uint8_t kScanBreakBit = 0x80;
+namespace host {
 
 // The make code of one key. `extended` keys (the grey cursor block, right
 // Ctrl and Alt, keypad Enter and /) send E0h before each make and break.

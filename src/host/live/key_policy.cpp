@@ -6,7 +6,7 @@ namespace host {
 namespace {
 
 bool InRange(int hid_usage) {
-  return hid_usage >= 0 && hid_usage < kHidUsageCount;
+  return hid_usage >= 0 && hid_usage < kHidUsageSlots;
 }
 
 // A combination's key: taken by the host, and once only however long it is

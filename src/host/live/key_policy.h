@@ -8,19 +8,11 @@
 
 #include <bitset>
 
+#include "host/live/hid_usages.h"
+
 namespace host {
 
-// Keys by their USB HID usage (the keyboard page: the numbering SDL's
-// scancodes use, and what a browser's key codes are mapped to).
-inline constexpr int kHidUsageCount = 0x100;
-inline constexpr int kHidC = 0x06;
-inline constexpr int kHidEnter = 0x28;
-inline constexpr int kHidF5 = 0x3E;
-inline constexpr int kHidPause = 0x48;  // Ctrl+Pause is Ctrl+Break
-inline constexpr int kHidKeypadEnter = 0x58;
-inline constexpr int kHidLeftCtrl = 0xE0;  // E0h-E7h: Ctrl, Shift, Alt, GUI; left, then right
-inline constexpr int kHidRightGui = 0xE7;
-
+// A key by its USB HID usage (host/live/hid_usages.h).
 struct HostKey {
   int hid_usage = 0;
   bool released = false;
@@ -45,7 +37,7 @@ struct KeyPolicyState {
   bool show_ended = false;  // the program has ended; the end screen is shown
   bool paused = false;      // the show is held (kPause) until a key goes on
   // Keys taken by a combination: their release is not passed on either.
-  std::bitset<kHidUsageCount> held_by_host;
+  std::bitset<kHidUsageSlots> held_by_host;
 };
 
 // The action for one key event. The only change to `state` is which keys a

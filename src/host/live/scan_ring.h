@@ -4,24 +4,25 @@
 // each retrace), with no lock between them.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "host/sound/spsc_ring.h"
 
 namespace host {
 
 inline constexpr size_t kScanRingBytes = 256;
 
-struct ScanRing {
-  uint8_t bytes[kScanRingBytes] = {};
-  std::atomic<uint64_t> written{0};
-  std::atomic<uint64_t> read{0};
-};
+using ScanRing = SpscRing<uint8_t, kScanRingBytes>;
 
 // The writer: false, and the byte dropped, when the reader has fallen a
 // whole ring behind (as a keyboard whose buffer is full drops keys).
-bool ScanRingPush(ScanRing& ring, uint8_t byte);
+inline bool ScanRingPush(ScanRing& ring, uint8_t byte) {
+  return SpscPush(ring, byte);
+}
 // The reader: the oldest byte not yet taken; false when there is none.
-bool ScanRingTake(ScanRing& ring, uint8_t* byte);
+inline bool ScanRingTake(ScanRing& ring, uint8_t* byte) {
+  return SpscTake(ring, byte);
+}
 
 }  // namespace host

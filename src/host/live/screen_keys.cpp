@@ -10,7 +10,7 @@ namespace host {
 namespace {
 
 void SendToPc(ScreenKeys& keys, int hid_usage, bool released) {
-  if (hid_usage <= 0 || hid_usage >= kHidUsageCount) return;
+  if (hid_usage <= 0 || hid_usage >= kHidUsageSlots) return;
   const auto usage = static_cast<size_t>(hid_usage);
   // A key that went down before the screen had the keyboard has no make
   // code for its break code to end.
@@ -55,12 +55,12 @@ KeyAction ScreenClose(ScreenKeys& keys) {
 }
 
 void ScreenKeepKey(ScreenKeys& keys, int hid_usage) {
-  if (hid_usage > 0 && hid_usage < kHidUsageCount)
+  if (hid_usage > 0 && hid_usage < kHidUsageSlots)
     keys.policy.held_by_host.set(static_cast<size_t>(hid_usage));
 }
 
 void ScreenReleaseKeys(ScreenKeys& keys) {
-  for (int usage = 0; usage < kHidUsageCount; ++usage)
+  for (int usage = 0; usage < kHidUsageSlots; ++usage)
     if (keys.down_on_pc.test(static_cast<size_t>(usage))) SendToPc(keys, usage, true);
 }
 

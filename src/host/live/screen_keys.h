@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "host/live/hid_usages.h"
 #include "host/live/key_policy.h"
 #include "host/live/scan_ring.h"
 
@@ -22,7 +23,7 @@ struct ScreenKeys {
   std::atomic<bool> dismissed{false};
   // The screen's thread only.
   KeyPolicyState policy;
-  std::bitset<kHidUsageCount> down_on_pc;  // keys whose make code the PC has had
+  std::bitset<kHidUsageSlots> down_on_pc;  // keys whose make code the PC has had
 };
 
 // A key event. Returns what is left for the screen to do: kToggleFullscreen,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/output/program_name.h"
 #include "host/output/standard_descriptors.h"
 #include "host/run/directory_lock.h"
 #include "host/run/headless_run.h"
@@ -17,6 +18,7 @@
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
+  host::SetProgramName("vitreous");
   // First of all: a signal from now on is a break (exit code 255), never a kill.
   pc::InstallBreakHandlers();
   // Before anything is opened, so no file of the run takes 0, 1 or 2.
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<host::Options> options = host::ParseOptions(argc, argv, &error);
   if (!options) {
-    std::fprintf(stderr, "vitreous: %s\n%s", error.c_str(), host::kUsage);
+    std::fprintf(stderr, "%s: %s\n%s", host::ProgramName(), error.c_str(), host::kUsage);
     return host::kUsageExitCode;
   }
   if (options->help || options->version) {
@@ -34,14 +36,14 @@ int main(int argc, char** argv) {
     else
       std::fputs("vitreous " PACKAGE_VERSION "\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fputs("vitreous: cannot write to standard output\n", stderr);
+      host::Say("cannot write to standard output");
       return host::kHostFailureExitCode;
     }
     return 0;
   }
   // Held for the run's life, headless or live, from before the start line.
   if (!host::LockCurrentDirectory(&error)) {
-    std::fprintf(stderr, "vitreous: %s\n", error.c_str());
+    host::Say(error.c_str());
     return host::kHostFailureExitCode;
   }
   host::SetRunTap(&host::kVideoRunTap);

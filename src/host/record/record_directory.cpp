@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/output/program_name.h"
+
 namespace host {
 namespace {
 
@@ -67,7 +69,7 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
   std::string path = dir;
   while (path.size() > 1 && path.back() == '/') path.pop_back();  // "link/" would follow it
   if (path.empty()) {
-    std::fprintf(stderr, "vitreous: --record: the directory name is empty\n");
+    Say("--record: the directory name is empty");
     return false;
   }
   claimed->path = path;
@@ -85,12 +87,12 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
     else if (!empty)
       refusal = "is not empty";
   } else if (!MakeParents(*claimed, ec)) {
-    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "%s: --record: cannot create %s: %s\n", ProgramName(), path.c_str(),
                  ec.message().c_str());
     return false;
   }
   if (refusal) {
-    std::fprintf(stderr, "vitreous: --record: %s %s\n", path.c_str(), refusal);
+    std::fprintf(stderr, "%s: --record: %s %s\n", ProgramName(), path.c_str(), refusal);
     return false;
   }
   const bool existed = std::filesystem::exists(status);
@@ -98,7 +100,7 @@ bool ClaimRecordDirectory(const std::string& dir, RecordDirectory* claimed) {
   if (existed && (error == EACCES || error == EPERM || error == EROFS)) {
     claimed->written = path;  // a folder the intro may not write beside
   } else if (error) {
-    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "%s: --record: cannot create %s: %s\n", ProgramName(), path.c_str(),
                  error == EEXIST ? "it appeared meanwhile" : std::strerror(error));
     RemoveRecordDirectory(*claimed);
     return false;

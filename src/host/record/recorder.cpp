@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/output/output_file.h"
+#include "host/output/program_name.h"
 #include "host/picture/png_writer.h"
 #include "host/picture/text_screen.h"
 #include "host/record/frame_name.h"
@@ -59,8 +60,8 @@ constexpr char kIndexName[] = "frames.tsv";
 // recording runs (not from RecorderClose, which runs as the program ends).
 void StopRecording(const std::string& path, const char* why, bool tell_owner) {
   if (g_recorder.stopped) return;
-  std::fprintf(stderr, "vitreous: --record: cannot write %s: %s; recording stopped\n", path.c_str(),
-               why);
+  std::fprintf(stderr, "%s: --record: cannot write %s: %s; recording stopped\n", ProgramName(),
+               path.c_str(), why);
   g_recorder.stopped = true;
   if (tell_owner && g_recorder.on_failure) g_recorder.on_failure();
 }
@@ -119,7 +120,7 @@ bool RecorderOpen(const std::string& dir, void (*on_failure)()) {
   g_recorder.next_frame = 0;
   const int index = CreateNewFile(WrittenPath(kIndexName).c_str());
   if (index < 0) {
-    std::fprintf(stderr, "vitreous: --record: cannot create %s: %s\n",
+    std::fprintf(stderr, "%s: --record: cannot create %s: %s\n", ProgramName(),
                  ShownPath(kIndexName).c_str(), std::strerror(errno));
     g_recorder.open = true;  // so that the directories made are taken away
     RecorderAbandon();

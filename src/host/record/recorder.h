@@ -13,7 +13,7 @@
 //
 // Used by the run (src/host/run): RecorderOpen, and RecorderAbandon for a
 // start that fails, in StartTaps, RecorderClose in FinishTaps and from an
-// exit hook (taps.cpp); RecorderAddFrame is part of the VGA's frame sink in
+// exit hook (host/run/recording_taps.cpp); RecorderAddFrame is part of the VGA's frame sink in
 // the headless run (headless_run.cpp) and the live one (live_session.cpp).
 #pragma once
 

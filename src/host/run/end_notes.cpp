@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/output/program_name.h"
 #include "host/run/run_end.h"
 #include "pc/dos_files.h"
 #include "pc/host_hooks.h"
@@ -21,8 +22,7 @@ namespace {
 void SayEndNotes() {
   // The start line and a run-time error's line go there: lost, the end
   // would be silent.
-  if (pc::ConsoleWriteFailed())
-    std::fprintf(stderr, "%s: cannot write to standard output\n", kProgramName);
+  if (pc::ConsoleWriteFailed()) Say("cannot write to standard output");
   if (pc::RunErrorRaised() != pc::kDosAccessDenied) return;
   // Otherwise the refusal was a file's own (one of the user's, say).
   if (::faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0) return;
@@ -32,15 +32,13 @@ void SayEndNotes() {
   std::fprintf(stderr,
                "%s: the current directory %s cannot be written (%s); the show writes its scratch "
                "files there\n",
-               kProgramName, ::getcwd(here, sizeof here) ? here : "(unnamed)", std::strerror(why));
+               ProgramName(), ::getcwd(here, sizeof here) ? here : "(unnamed)", std::strerror(why));
 }
 
 }  // namespace
 
 bool AddEndNotes() {
-  if (pc::AddExitHook(SayEndNotes)) return true;
-  std::fprintf(stderr, "%s: no room for another exit hook\n", kProgramName);
-  return false;
+  return AddHostExitHook(SayEndNotes);
 }
 
 }  // namespace host

@@ -4,7 +4,7 @@
 
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
-#include "pc/test_seams.h"
+#include "pc/scripted_keys.h"
 
 namespace host {
 namespace {

@@ -11,14 +11,15 @@
 
 #include "host/live/live_clock.h"
 #include "host/live/presenter.h"
+#include "host/output/program_name.h"
 #include "host/output/whole_new_file.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
 #include "host/run/end_notes.h"
 #include "host/run/esc_schedule.h"
+#include "host/run/recording_taps.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
-#include "host/run/taps.h"
 #include "intro/intro.h"
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
@@ -84,7 +85,7 @@ std::string StatsPath() {
 }
 
 void SayStatsNotWritten(const std::string& path, int error) {
-  std::fprintf(stderr, "vitreous: %s: %s\n", kStatsEnvironment,
+  std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), kStatsEnvironment,
                WholeNewFileFailure(path, error).c_str());
 }
 
@@ -148,7 +149,7 @@ void OpenSound(ChipOutput output) {
   g_session.opl_queue = std::make_unique<OplWriteQueue>();
   if (!g_session.screen->open_sound(g_session.opl_queue.get(), output)) return;
   if (!pc::AddOplListener(OplQueueListener, g_session.opl_queue.get())) {
-    std::fputs("vitreous: the AdLib card has no room for the sound's listener\n", stderr);
+    Say("the AdLib card has no room for the sound's listener");
     HostFailure();
   }
   g_session.sound_open = true;

@@ -12,5 +12,9 @@ namespace host {
 // directory, in any case and however the directory is spelt ("DORL.PAL",
 // "./title.pix", the directory's absolute path, a link to it).
 bool NamesScratchFileHere(const std::string& path);
+// False, said for `option`, when path names one of them (refused before
+// anything is made: the program would take the file for a foreign one of
+// its scratch names only after the output had created it).
+[[nodiscard]] bool ClearOfScratchFiles(const char* option, const std::string& path);
 
 }  // namespace host

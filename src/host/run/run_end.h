@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// How the intro's host names itself and ends: the name that leads its
-// messages, its own exit codes, and the one end for a failure of the host.
+// How the intro's host ends: its own exit codes, and the one end for a failure of the host.
 #pragma once
 
 namespace host {
-
-// Leads every message of the host ("vitreous: cannot write ...").
-inline constexpr const char* kProgramName = "vitreous";
 
 // An output, a device or a resource of the host failed (said on stderr).
 inline constexpr int kHostFailureExitCode = 1;
@@ -20,5 +16,9 @@ inline constexpr int kUsageExitCode = 64;
 // through the exit hooks, which silence the music, close the screen and
 // finish the other outputs. Every output's failure during the run ends here.
 [[noreturn]] void StopTheRun();
+
+// Adds an exit hook of the host (pc::AddExitHook); false, said, when the
+// machine has no room left for one.
+[[nodiscard]] bool AddHostExitHook(void (*hook)());
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A tap that a layer above the run adds to the headless run (the
-// video file, src/host/video): started before the run's own taps, handed
-// every frame the VGA shows beside them, finished after them. The host's
+// A tap that a layer above the run adds to the run, headless or live (the
+// video file and Alt+F5's video, src/host/video): started before the run's
+// own taps, handed every frame the VGA shows beside them, finished after
+// them. The host's
 // main sets it once, before the run.
 #pragma once
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/live/live_clock.h"
+#include "host/output/program_name.h"
 #include "host/run/run_end.h"
 #include "host/sdl/library_noise.h"
 #include "host/sound/device_clock.h"
@@ -54,8 +55,6 @@ struct AudioOutState {
 // Never destroyed: an opening thread may still be held inside the sound
 // server's library when the program ends.
 AudioOutState& g_audio = *new AudioOutState;
-// Leads the device's messages; the program that opens the device names itself.
-const char* g_program_name = kProgramName;
 // The output device asked for by name; empty: the default.
 std::string g_device_name;
 
@@ -178,7 +177,7 @@ bool AudioOutListDevices(std::vector<std::string>& names) {
   for (int i = 0; i < count; ++i)
     if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
   ReleaseStderr(held, kAlsaLinePrefix);
-  if (!started) std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, SDL_GetError());
+  if (!started) std::fprintf(stderr, "%s: no sound (%s)\n", ProgramName(), SDL_GetError());
   return started;
 }
 
@@ -214,7 +213,7 @@ bool AudioOutAwait(double limit_s) {
       failure = why;
     }
   }
-  std::fprintf(stderr, "%s: no sound (%s)\n", g_program_name, failure.c_str());
+  std::fprintf(stderr, "%s: no sound (%s)\n", ProgramName(), failure.c_str());
   return false;
 }
 
@@ -243,7 +242,7 @@ void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at) {
   ChipHandoff& handoff = g_audio.sound->sound.handoff;
   handoff.chip = chip;
   handoff.at = at;
-  handoff.queue_index = g_audio.queue->written.load(std::memory_order_acquire);
+  handoff.queue_index = SpscWrittenCount(g_audio.queue->ring);
   handoff.pending = true;
   SDL_UnlockAudioDevice(g_audio.device);
 }
@@ -273,10 +272,6 @@ AudioOutFigures AudioOutGetFigures() {
   if (g_audio.queue) f.dropped_writes = g_audio.queue->dropped.load();
   if (playing) SDL_UnlockAudioDevice(g_audio.device);
   return f;
-}
-
-void AudioOutSetProgramName(const char* name) {
-  g_program_name = name;
 }
 
 }  // namespace host

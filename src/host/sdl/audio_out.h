@@ -65,7 +65,5 @@ void AudioOutHandOver(const opl::Opl2& chip, pc::EmuTime at);
 // still being opened is left to its thread, which nothing waits for.
 void AudioOutClose();
 AudioOutFigures AudioOutGetFigures();
-// The name that leads the device's messages ("vitreous" unless set).
-void AudioOutSetProgramName(const char* name);
 
 }  // namespace host

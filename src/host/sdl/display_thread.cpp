@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "host/live/live_clock.h"
+#include "host/output/program_name.h"
 #include "host/sdl/display.h"
 #include "host/sdl/window_events.h"
 #include "host/sdl/window_open.h"
@@ -32,7 +33,7 @@ std::atomic<WindowLink*> g_lost_link{nullptr};
 // so the run ends as a break does, with every output finished.
 void OnDisplayLost(const char* why) {
   WindowLink* link = g_lost_link.load();
-  std::fprintf(stderr, "vitreous: the window is gone (%s)\n", why);
+  std::fprintf(stderr, "%s: the window is gone (%s)\n", ProgramName(), why);
   link->display_lost.store(true);
   ReportState(*link, ThreadState::kLost, why, nullptr);
   pc::RequestBreak();
@@ -99,7 +100,8 @@ void RunDisplayThread(WindowLink& link) {
   if (!OpenWindowPicture(d.picture, d.window, &d.figures, &error)) {
     // The run has begun by now: it ends as a break, with its outputs whole.
     if (link.display_lost.load()) return;
-    std::fprintf(stderr, "vitreous: the window cannot show the picture (%s)\n", error.c_str());
+    std::fprintf(stderr, "%s: the window cannot show the picture (%s)\n", ProgramName(),
+                 error.c_str());
     pc::RequestBreak();
     CloseDisplay(d);
     ReportState(link, ThreadState::kEnded, {}, &d.figures);

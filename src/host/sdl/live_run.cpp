@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/live/live_clock.h"
+#include "host/output/program_name.h"
 #include "host/run/live_session.h"
 #include "host/run/run_end.h"
 #include "host/sdl/audio_out.h"
@@ -77,7 +78,7 @@ bool HasDisplayServer() {
 }
 
 int NoDisplay(const std::string& why) {
-  std::fprintf(stderr, "vitreous: no display to open a window on (%s); try --headless\n",
+  std::fprintf(stderr, "%s: no display to open a window on (%s); try --headless\n", ProgramName(),
                why.c_str());
   return kHostFailureExitCode;
 }

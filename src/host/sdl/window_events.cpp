@@ -6,6 +6,7 @@
 
 #include "host/live/live_clock.h"
 #include "host/live/live_screenshot.h"
+#include "host/output/program_name.h"
 #include "host/video/live_video.h"
 #include "pc/machine.h"
 
@@ -22,7 +23,7 @@ void Carry(Display& d, KeyAction action) {
     case KeyAction::kScreenshot:
       if (const ScreenshotOutcome shot = SaveScreenshot(*d.shown.frame, d.shown.cursor_visible);
           !shot.written)
-        std::fprintf(stderr, "vitreous: Ctrl+F5: %s\n", shot.failure.c_str());
+        std::fprintf(stderr, "%s: Ctrl+F5: %s\n", ProgramName(), shot.failure.c_str());
       break;
     case KeyAction::kVideoCapture:
       LiveVideoToggle();

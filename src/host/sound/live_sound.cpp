@@ -18,26 +18,21 @@ constexpr int64_t kLateToleranceSamples = opl::kOplRateHz / 1000;
 
 }  // namespace
 
-void OplQueueListener(void* context, pc::EmuTime time, uint8_t reg, uint8_t value) {
-  auto& queue = *static_cast<OplWriteQueue*>(context);
-  const uint64_t written = queue.written.load(std::memory_order_relaxed);
-  if (written - queue.read.load(std::memory_order_acquire) >= kOplQueueSlots) {
+void OplQueuePush(OplWriteQueue& queue, pc::EmuTime time, uint8_t reg, uint8_t value) {
+  if (!SpscPush(queue.ring, TimedOplWrite{time, reg, value}))
     queue.dropped.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  queue.slots[written & (kOplQueueSlots - 1)] = TimedOplWrite{time, reg, value};
-  queue.written.store(written + 1, std::memory_order_release);
+}
+
+void OplQueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value) {
+  OplQueuePush(*static_cast<OplWriteQueue*>(queue), time, reg, value);
 }
 
 bool OplQueuePeek(OplWriteQueue& queue, TimedOplWrite* out) {
-  const uint64_t read = queue.read.load(std::memory_order_relaxed);
-  if (read == queue.written.load(std::memory_order_acquire)) return false;
-  *out = queue.slots[read & (kOplQueueSlots - 1)];
-  return true;
+  return SpscPeek(queue.ring, out);
 }
 
 void OplQueueDrop(OplWriteQueue& queue) {
-  queue.read.store(queue.read.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  SpscDrop(queue.ring);
 }
 
 bool LiveSoundInit(LiveSound& sound, int device_rate_hz, pc::EmuTime latency_ps,
@@ -66,10 +61,7 @@ void LiveSoundRender(LiveSound& sound, OplWriteQueue& queue, int16_t* out, size_
     if (sound.handoff.pending) {
       const int64_t due = ChipSampleForWrite(sound, sound.handoff.at);
       if (due <= sound.chip_samples) {
-        while (queue.read.load(std::memory_order_relaxed) < sound.handoff.queue_index &&
-               queue.read.load(std::memory_order_relaxed) !=
-                   queue.written.load(std::memory_order_acquire))
-          OplQueueDrop(queue);
+        SpscDropBefore(queue.ring, sound.handoff.queue_index);
         const uint16_t muted = sound.chip.muted_channels;
         sound.chip = sound.handoff.chip;
         sound.chip.muted_channels = muted;

@@ -13,6 +13,7 @@
 #include "host/sound/chip_output.h"
 #include "host/sound/device_clock.h"
 #include "host/sound/resampler.h"
+#include "host/sound/spsc_ring.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
 
@@ -26,16 +27,16 @@ struct TimedOplWrite {
 
 // A full second of the densest music the player writes fits many times over.
 inline constexpr size_t kOplQueueSlots = 16'384;
-static_assert((kOplQueueSlots & (kOplQueueSlots - 1)) == 0, "a power of two");
 
 struct OplWriteQueue {
-  TimedOplWrite slots[kOplQueueSlots];
-  std::atomic<uint64_t> written{0};  // by the emulation thread
-  std::atomic<uint64_t> read{0};     // by the audio thread
-  std::atomic<uint64_t> dropped{0};  // writes that found the queue full
+  SpscRing<TimedOplWrite, kOplQueueSlots> ring;  // written by the emulation thread
+  std::atomic<uint64_t> dropped{0};              // writes that found the queue full
 };
 
-// The emulation thread (a pc::OplWriteListener, context: the queue).
+// The emulation thread: queues a write, or counts it dropped when the queue
+// is full.
+void OplQueuePush(OplWriteQueue& queue, pc::EmuTime time, uint8_t reg, uint8_t value);
+// OplQueuePush as a pc::OplWriteListener (context: the queue).
 void OplQueueListener(void* queue, pc::EmuTime time, uint8_t reg, uint8_t value);
 // The audio thread: the oldest write without taking it; false when empty.
 bool OplQueuePeek(OplWriteQueue& queue, TimedOplWrite* out);

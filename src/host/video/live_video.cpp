@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/live/numbered_name.h"
+#include "host/output/program_name.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_file.h"
 
@@ -50,19 +51,19 @@ void Start() {
   VideoFileRequest request;
   request.path = FirstFreeNumberedName("avi");
   if (request.path.empty()) {
-    std::fputs("vitreous: Alt+F5: intro-000.avi to intro-999.avi are all taken\n", stderr);
+    Say("Alt+F5: intro-000.avi to intro-999.avi are all taken");
     return;
   }
   request.kind = VideoKind::kLossless;
   request.size = ChooseVideoFrameSize(VideoKind::kLossless, std::nullopt, std::nullopt);
-  request.label = "vitreous: Alt+F5";
+  request.label = std::string(ProgramName()) + ": Alt+F5";
   request.on_failure = Stopped;  // the show goes on
   request.sound_output = g_live.sound_output;
   request.card_registers = g_live.registers;
   request.card_registers_written = g_live.written;
   request.another_name = NextFreeName;
   if (!VideoFileOpen(request)) return;
-  std::fprintf(stderr, "vitreous: recording %s\n", request.path.c_str());
+  std::fprintf(stderr, "%s: recording %s\n", ProgramName(), request.path.c_str());
   g_live.recording.store(true);
 }
 
@@ -85,7 +86,7 @@ bool LiveVideoAttach(ChipOutput output) {
   g_live.sound_output = output;
   if (g_live.attached) return true;
   if (!pc::AddOplListener(ShadowWrite, nullptr)) {
-    std::fputs("vitreous: the AdLib card has no room for another listener\n", stderr);
+    Say("the AdLib card has no room for another listener");
     return false;
   }
   g_live.attached = true;

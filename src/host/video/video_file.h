@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/output/program_name.h"
 #include "host/picture/video_request.h"
 #include "host/sound/chip_output.h"
 #include "pc/host_hooks.h"
@@ -40,7 +41,7 @@ struct VideoFileRequest {
   std::string path;
   VideoKind kind = VideoKind::kNone;
   VideoFrameSize size;
-  std::string label = "vitreous: --video";  // leads every message
+  std::string label = std::string(ProgramName()) + ": --video";  // leads every message
   // Called once at the first failure while the file is written, after its
   // one line on stderr and with the file already taken away.
   void (*on_failure)() = nullptr;

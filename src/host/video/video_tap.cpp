@@ -3,8 +3,6 @@
 // window --video's file or Alt+F5's captures.
 #include "host/video/video_tap.h"
 
-#include <cstdio>
-
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
 #include "host/video/live_video.h"
@@ -29,18 +27,9 @@ bool Start(const Options& options) {
   g_live_run = live;
   if (!live && options.video_path.empty()) return true;
   if (live && !LiveVideoAttach(options.chip_output)) return false;
-  if (!pc::AddExitHook(FinishAtExit)) {
-    std::fputs("vitreous: no room for another exit hook\n", stderr);
-    return false;
-  }
+  if (!AddHostExitHook(FinishAtExit)) return false;
   if (options.video_path.empty()) return true;
-  if (NamesScratchFileHere(options.video_path)) {
-    std::fprintf(stderr,
-                 "vitreous: --video: %s is one of the program's scratch files in the current "
-                 "directory; choose another name\n",
-                 options.video_path.c_str());
-    return false;
-  }
+  if (!ClearOfScratchFiles("--video", options.video_path)) return false;
   VideoFileRequest request;
   request.path = options.video_path;
   request.kind = VideoKindOfPath(options.video_path);

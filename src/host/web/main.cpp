@@ -7,11 +7,11 @@
 // program one environment variable, INTRO_LIVE_STATS, naming the figures
 // file (host/web/page_figures.h). Standard output and standard
 // error go to the browser's console; the exit code goes to the page.
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "host/output/program_name.h"
 #include "host/run/run_end.h"
 #include "host/web/frame_check.h"
 #include "host/web/page_calls.h"
@@ -31,13 +31,14 @@ PAGE_CALL(page_options) void page_options(bool frame_pace, bool mute);
 }  // namespace
 
 int main() {
+  host::SetProgramName("vitreous");
   static char query[kLongestQueryBytes];
   const int length = page_query(query, sizeof query);
   std::string error;
   std::optional<host::Options> options =
       host::ParsePageQuery(std::string(query, static_cast<size_t>(length)), &error);
   if (!options) {
-    std::fprintf(stderr, "vitreous: %s\n", error.c_str());
+    host::Say(error.c_str());
     return host::kUsageExitCode;
   }
   page_options(options->pace == pc::Pace::kFrame, options->mute);

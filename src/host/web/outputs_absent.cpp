@@ -4,9 +4,9 @@
 // take the place of the host core's recorder, captures, output names and
 // terminal, so the page carries none of their code; each says no to what
 // the page cannot do.
-#include <cstdio>
 
 #include "host/capture/capture.h"
+#include "host/output/program_name.h"
 #include "host/picture/terminal_screen.h"
 #include "host/record/recorder.h"
 #include "host/run/output_paths.h"
@@ -17,7 +17,7 @@ bool StartCapture(const CaptureOptions& options) {
   if (options.wav_path.empty() && options.opl_log_path.empty() && options.vgm_path.empty() &&
       options.dro_path.empty())
     return true;
-  std::fputs("vitreous: the page writes no files\n", stderr);
+  Say("the page writes no files");
   return false;
 }
 
@@ -28,7 +28,7 @@ bool FinishCapture() {
 void CancelCapture() {}
 
 bool RecorderOpen(const std::string&, void (*)()) {
-  std::fputs("vitreous: the page records no frames\n", stderr);
+  Say("the page records no frames");
   return false;
 }
 
@@ -46,6 +46,10 @@ void RecorderAbandon() {}
 
 bool NamesScratchFileHere(const std::string&) {
   return false;
+}
+
+bool ClearOfScratchFiles(const char*, const std::string&) {
+  return true;
 }
 
 bool LeaveEndScreenInTerminal(const uint8_t*) {

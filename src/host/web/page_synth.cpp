@@ -43,7 +43,7 @@ using host::g_synth;
 // Starts the music over, silent, at `rate_hz`: false for a rate the
 // resampler cannot serve.
 PAGE_EXPORT(web_synth_open) bool web_synth_open(int rate_hz, bool dac) {
-  g_synth.queue.read.store(g_synth.queue.written.load());
+  host::SpscDropAll(g_synth.queue.ring);
   return host::LiveSoundInit(g_synth.sound, rate_hz, 0,
                              dac ? host::ChipOutput::kDac : host::ChipOutput::kLinear);
 }
@@ -58,7 +58,7 @@ PAGE_EXPORT(web_synth_writes) host::TimedOplWrite* web_synth_writes() {
 PAGE_EXPORT(web_synth_take) void web_synth_take(int count, double latency_ps) {
   for (int i = 0; i < count && i < host::kPageSynthWrites; ++i) {
     const host::TimedOplWrite& write = g_synth.taken[i];
-    host::OplQueueListener(&g_synth.queue, write.time, write.reg, write.value);
+    host::OplQueuePush(g_synth.queue, write.time, write.reg, write.value);
   }
   g_synth.sound.latency_ps = static_cast<pc::EmuTime>(latency_ps);
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "host/live/hid_usages.h"
 #include "host/live/key_policy.h"
 #include "host/live/live_clock.h"
 #include "host/live/screen_keys.h"
@@ -21,11 +22,6 @@ namespace {
 // The click or key, and the sound output's loading, end a wait at once
 // (page_wait): this is a net.
 constexpr int kStartPollMs = 250;
-constexpr int kHidEscape = 0x29;
-constexpr int kHidF = 0x09;
-constexpr int kHidF11 = 0x44;
-constexpr int kHidF12 = 0x45;
-constexpr int kHidTab = 0x2B;
 constexpr size_t kKeyCodeBytes = 32;  // the longest DOM code is shorter
 
 struct WebScreenState {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "host/live/live_clock.h"
+#include "host/output/program_name.h"
 #include "host/sound/resampler.h"
 #include "host/sound/sample_time.h"
 #include "host/web/page_calls.h"
@@ -74,11 +75,11 @@ PAGE_CALL(page_audio_figures) int page_audio_figures(double ahead_ms, char* out,
 bool WebSoundOpen(OplWriteQueue* queue, ChipOutput output) {
   const int rate_hz = page_audio_open(kWebPrebufferMs, output == ChipOutput::kDac);
   if (rate_hz <= 0) {
-    std::fputs("vitreous: no sound (the browser offers no Web Audio)\n", stderr);
+    Say("no sound (the browser offers no Web Audio)");
     return false;
   }
   if (!ResamplerServes(rate_hz)) {
-    std::fprintf(stderr, "vitreous: no sound (output rate %d Hz)\n", rate_hz);
+    std::fprintf(stderr, "%s: no sound (output rate %d Hz)\n", ProgramName(), rate_hz);
     page_audio_stop();
     return false;
   }

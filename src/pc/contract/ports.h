@@ -18,9 +18,6 @@ inline constexpr uint16_t kDacDataPort = 0x3C9;  // red, green, blue, then the n
 inline constexpr uint16_t kInputStatusPort = 0x3DA;
 inline constexpr uint8_t kRetraceBit = 0x08;  // of the input status: in the vertical retrace
 
-// What port 60h reads while Esc is held down.
-inline constexpr uint8_t kScanEscMake = 0x01;
-
 // Writes a byte to the port. The caller may rely on: writes reach the
 // device in the order made; a write to kOplIndexPort or kOplDataPort is
 // given the time the OPL2 needs after it before the call returns, so the

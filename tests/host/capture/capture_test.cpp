@@ -19,6 +19,7 @@
 
 #include "host/capture/dro_writer.h"
 #include "host/capture/wav_writer.h"
+#include "host/output/program_name.h"
 #include "hsc_module_builder.h"
 #include "music/music.h"
 #include "opl2/opl2.h"
@@ -72,6 +73,7 @@ void CountFailure() {
 class Capture : public testing::Test {
  protected:
   void SetUp() override {
+    host::SetProgramName("capture");  // the name every message starts with
     dir = test_support::MakeTempDir("hsc_capture_");
     ASSERT_FALSE(dir.empty());
     options = {dir + "/out.wav", dir + "/out.txt", dir + "/out.vgm", dir + "/out.dro"};

@@ -73,7 +73,7 @@ TEST(KeyMap, NoTwoKeysSendTheSameBytes) {
   for (int usage = 0; usage < 0x100; ++usage) {
     const PcKey key = PcKeyForHidUsage(usage);
     if (key.make == 0) continue;
-    EXPECT_LT(key.make, kScanBreakBit) << usage;
+    EXPECT_LT(key.make, pc::kScanBreakBit) << usage;
     auto [it, fresh] = seen.emplace(std::make_pair(key.make, key.extended), usage);
     if (!fresh) {
       EXPECT_EQ(std::make_pair(it->second, usage), std::make_pair(0x31, 0x32));

@@ -176,10 +176,10 @@ TEST_F(LiveSoundTest, AHandedOverChipPlaysOnFromItsSample) {
   opl::WriteRegister(handed, 0xB0, 0x2E);  // another pitch, keyed
   std::vector<int16_t> warm(1234);
   opl::Generate(handed, warm.data(), warm.size());
-  sound_->handoff = ChipHandoff{true, handed, 100 * kMs, queue_->written.load()};
+  sound_->handoff = ChipHandoff{true, handed, 100 * kMs, queue_->ring.written.load()};
   Render(kDeviceRateHz * 3 / 10);
   EXPECT_FALSE(sound_->handoff.pending);
-  EXPECT_EQ(queue_->read.load(), queue_->written.load());
+  EXPECT_EQ(queue_->ring.read.load(), queue_->ring.written.load());
   const int64_t due = ChipSampleForWrite(*sound_, 100 * kMs);
   opl::Opl2 expected = handed;
   std::vector<int16_t> on(static_cast<size_t>(sound_->chip_samples - due));

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The recorder and capture taps.
-#include "host/run/taps.h"
+// The run's recording taps: the recorder and the captures.
+#include "host/run/recording_taps.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
-#include "pc/host_hooks.h"
 
 namespace host {
 namespace {
@@ -29,41 +27,27 @@ void FinishMusic() {
     CancelCapture();
 }
 
-// Refused before anything is made: the program would take the file for a
-// foreign one of its scratch names only after the output had created it.
-bool ClearOfScratchFiles(const Options& options) {
+bool OutputsClearOfScratchFiles(const Options& options) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--record", &options.record_dir},
       {"--opl-log", &options.opl_log_path},
       {"--vgm", &options.vgm_path},
       {"--dro", &options.dro_path}};
   for (const auto& [option, path] : outputs) {
-    if (path->empty() || !NamesScratchFileHere(*path)) continue;
-    std::fprintf(stderr,
-                 "vitreous: %s: %s is one of the program's scratch files in the current directory; "
-                 "choose another name\n",
-                 option, path->c_str());
-    return false;
+    if (!path->empty() && !ClearOfScratchFiles(option, *path)) return false;
   }
   return true;
-}
-
-bool AtExit(void (*hook)()) {
-  if (pc::AddExitHook(hook)) return true;
-  std::fputs("vitreous: no room for another exit hook\n", stderr);
-  return false;
 }
 
 }  // namespace
 
 bool StartTaps(const Options& options) {
-  if (!ClearOfScratchFiles(options)) return false;
+  if (!OutputsClearOfScratchFiles(options)) return false;
   CaptureOptions capture;
-  capture.program = kProgramName;
   capture.on_failure = StopTheRun;
   if (!options.record_dir.empty()) {
     if (!RecorderOpen(options.record_dir, StopTheRun)) return false;
-    if (!AtExit(CloseRecorder)) {
+    if (!AddHostExitHook(CloseRecorder)) {
       RecorderAbandon();
       return false;
     }
@@ -79,7 +63,7 @@ bool StartTaps(const Options& options) {
     RecorderAbandon();
     return false;
   }
-  if (!AtExit(FinishMusic)) {
+  if (!AddHostExitHook(FinishMusic)) {
     CancelCapture();
     RecorderAbandon();
     return false;
