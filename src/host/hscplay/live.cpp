@@ -69,7 +69,6 @@ enum class Next { kNextFile, kPreviousFile, kQuit, kInterrupt };
 
 // A song left to play on for ever still has an end time, one never reached.
 constexpr pc::EmuTime kNoEnd_ps = INT64_MAX / 4;
-constexpr int kAllChannels = (1 << opl::kOplChannels) - 1;
 
 struct LiveState {
   bool view;  // standard output is a terminal, taken for the view
@@ -105,8 +104,7 @@ void RemoveListeners() {
 
 // The channels the sound leaves out, to the device.
 void ApplyMutes() {
-  const int left_out = g_live.muted | (g_live.soloed != 0 ? ~g_live.soloed : 0);
-  host::AudioOutSetMutedChannels(static_cast<uint16_t>(left_out & kAllChannels));
+  host::AudioOutSetMutedChannels(ChannelsLeftOut(g_live.muted, g_live.soloed));
 }
 
 pc::EmuTime SongEnd(const hsc::HscSongLength& length, const Options& options) {
@@ -241,8 +239,7 @@ ViewState StateOf(const std::string& path, const Module& module, int number, int
   MeterTakePeaks(v.peaks);
   v.pass = p.pass;
   v.forever = g_live.forever;
-  v.muted = static_cast<uint16_t>((g_live.muted | (g_live.soloed != 0 ? ~g_live.soloed : 0)) &
-                                  kAllChannels);
+  v.muted = ChannelsLeftOut(g_live.muted, g_live.soloed);
   v.soloed = g_live.soloed;
   v.module = module.bytes.data();
   v.module_size = module.bytes.size();

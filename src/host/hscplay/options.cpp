@@ -92,6 +92,11 @@ bool Renders(const Options& o) {
          !o.stems.empty();
 }
 
+uint16_t ChannelsLeftOut(int muted, int soloed) {
+  return static_cast<uint16_t>((muted | (soloed != 0 ? ~soloed : 0)) &
+                               ((1 << opl::kOplChannels) - 1));
+}
+
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
   bool options_ended = false;
   std::set<std::string> given;  // the options seen: each may come once
@@ -205,8 +210,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       return false;
     }
   }
-  o.muted_channels =
-      static_cast<uint16_t>((mutes | (solos != 0 ? ~solos : 0)) & ((1u << opl::kOplChannels) - 1));
+  o.muted_channels = ChannelsLeftOut(mutes, solos);
   if (o.help || o.version || (o.list_devices && o.files.empty())) return true;
   if (o.files.empty()) {
     error = "no module named";

@@ -58,6 +58,10 @@ bool ParseStart(const std::string& text, StartPoint& start);
 bool Renders(const Options& options);
 
 // Parses argv; false with a one-line reason naming the option.
+// The channels the sound leaves out (bit n: channel n + 1): those muted,
+// and while any is soloed every one not soloed.
+uint16_t ChannelsLeftOut(int muted, int soloed);
+
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 // Strict numbers: digits only, no sign, no space, no base prefix; seconds may
