@@ -88,23 +88,28 @@ layer(host/capture LIBRARY host_capture BUILDS native page      #   music captur
       USES host/sound host/output music opl2 pc)
 layer(host/record LIBRARY host_record BUILDS native page        #   the frame recorder,
       USES host/picture host/output pc)
-layer(host/live LIBRARY host_live BUILDS native page            #   the live screen's pieces,
-      USES host/picture host/output pc SEES host/sound)
+layer(host/live/clock LIBRARY host_live_clock BUILDS native page  # the live clock,
+      USES pc)
+layer(host/live/keys LIBRARY host_live_keys BUILDS native page  #   a live screen's keys
+      USES host/live/clock pc SEES host/sound)
+layer(host/live/screen LIBRARY host_live_screen BUILDS native page  #   and its picture,
+      USES host/picture host/output pc)
 layer(host/run LIBRARY host_run BUILDS native page              #   and the run
-      USES host/live host/record host/capture host/sound host/picture intro music opl2 cp437 pc)
+      USES host/live/screen host/live/clock host/record host/capture host/sound host/picture intro
+           music opl2 cp437 pc)
 # On top of the run: the FFmpeg encoder (a module loaded on demand, linked to
 # nothing of ours), the video file writer, the SDL window and sound, the
 # programs `intro` and `hscplay`, the page.
 layer(host/ffmpeg SEES host/picture host/output cp437 opl2 pc)
 layer(host/video LIBRARY host_video USES host/run SEES host/ffmpeg)
-layer(host/sdl LIBRARY host_sdl USES host/video host/run)
+layer(host/sdl LIBRARY host_sdl USES host/video host/run host/live/keys)
 layer(host/program USES host/sdl host/video host/run)
 # hscplay plays through the music kit and the host's sound, captures and
-# files, and the SDL audio device and the live clock alone (their part
-# libraries): it knows no intro.
+# files, the live clock and the SDL audio device alone (its part library):
+# it knows no intro.
 layer(host/hscplay LIBRARY hscplay_parts
-      USES host/capture host/sound host/output music hsc opl2 pc SEES host/sdl host/live)
-layer(host/web BUILDS page USES host/run)
+      USES host/live/clock host/capture host/sound host/output music hsc opl2 pc SEES host/sdl)
+layer(host/web BUILDS page USES host/run host/live/keys)
 # The tools that make the resources.
 layer(tools/font USES cp437 SEES host/picture pc)
 layer(tools/lzss LIBRARY lzss_encoder SEES lzss pc)

@@ -18,14 +18,25 @@ endforeach()
 set(only_in_host/sdl "SDL")
 set(only_in_host/web "emscripten")
 
+# The folder of a path under src/: the longest layer that leads it
+# ("host/live/keys/key_map.h" is of host/live/keys), else its first one or
+# two names, which the check then finds in no layer.
 function(folder_of path out)
-  if(path MATCHES "^host/([a-z0-9_]+)/")
-    set(${out} "host/${CMAKE_MATCH_1}" PARENT_SCOPE)
-  elseif(path MATCHES "^([a-z0-9_]+)/")
-    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-  else()
-    set(${out} "" PARENT_SCOPE)
+  set(found "")
+  foreach(folder IN LISTS layer_folders)
+    string(LENGTH "${folder}" length)
+    string(LENGTH "${found}" found_length)
+    string(FIND "${path}" "${folder}/" at)
+    if(at EQUAL 0 AND length GREATER found_length)
+      set(found ${folder})
+    endif()
+  endforeach()
+  if(found STREQUAL "")
+    if(path MATCHES "^(host/[a-z0-9_]+)/" OR path MATCHES "^([a-z0-9_]+)/")
+      set(found ${CMAKE_MATCH_1})
+    endif()
   endif()
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # The folder that a quoted include of a file in `here` names, or "" when

@@ -15,7 +15,10 @@ set(cases
     "src/host/hscplay/player.h|#include \"host/sdl/audio_out.h\"|"
     "src/host/hscplay/player.h|#include \"host/run/options.h\"|points up or across (host/hscplay -> host/run)"
     "src/intro/intro.cpp|  #  include \"host/run/run_end.h\"|points up or across (intro -> host/run)"
-    "src/host/live/painter.cpp|#include <SDL.h>|<SDL.h> belongs to src/host/sdl only"
+    "src/host/live/screen/painter.cpp|#include <SDL.h>|<SDL.h> belongs to src/host/sdl only"
+    # A room of a folder is a layer of its own, and so is the room beside it.
+    "src/host/live/keys/key_map.cpp|#include \"host/live/clock/live_clock.h\"|"
+    "src/host/live/screen/presenter.h|#include \"host/live/keys/key_map.h\"|points up or across (host/live/screen -> host/live/keys)"
     "src/host/run/live_run.cpp|#include <SDL2/SDL_syswm.h>|belongs to src/host/sdl only"
     "src/host/sdl/window.cpp|#include <SDL_syswm.h>|"
     "src/host/run/page.cpp|#include <emscripten/html5.h>|belongs to src/host/web only"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/live/frame_pixels.h"
+#include "host/live/screen/frame_pixels.h"
 #include "host/picture/text_screen.h"
 #include "pc/vga.h"
 

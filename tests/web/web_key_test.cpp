@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/live/key_map.h"
+#include "host/live/keys/key_map.h"
 #include "host/web/dom_key_codes.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "host/hscplay/terminal.h"
 #include "host/hscplay/tracker_view.h"
 #include "host/hscplay/view.h"
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
 #include "host/output/whole_new_file.h"
 #include "host/sdl/audio_out.h"

@@ -18,7 +18,7 @@
 #include "host/hscplay/play_length.h"
 #include "host/hscplay/render.h"
 #include "host/hscplay/signals.h"
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
 #include "host/output/standard_descriptors.h"
 #include "host/sdl/audio_out.h"

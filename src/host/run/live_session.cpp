@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "host/live/live_clock.h"
-#include "host/live/presenter.h"
+#include "host/live/clock/live_clock.h"
+#include "host/live/screen/presenter.h"
 #include "host/output/program_name.h"
 #include "host/output/whole_new_file.h"
 #include "host/picture/terminal_screen.h"

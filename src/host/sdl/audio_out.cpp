@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
 #include "host/run/run_end.h"
 #include "host/sdl/library_noise.h"

@@ -3,7 +3,7 @@
 // shows, and the pacing of its refreshes.
 #pragma once
 
-#include "host/live/shown_frame.h"
+#include "host/live/screen/shown_frame.h"
 #include "host/sdl/window.h"
 #include "host/sdl/window_picture.h"
 #include "pc/clock.h"

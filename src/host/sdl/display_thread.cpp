@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
 #include "host/sdl/display.h"
 #include "host/sdl/window_events.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
 #include "host/run/live_session.h"
 #include "host/run/run_end.h"

@@ -7,9 +7,9 @@
 
 #include <SDL.h>
 
-#include "host/live/frame_paint.h"
-#include "host/live/presenter.h"
-#include "host/live/window_layout.h"
+#include "host/live/screen/frame_paint.h"
+#include "host/live/screen/presenter.h"
+#include "host/live/screen/window_layout.h"
 
 namespace host {
 

@@ -2,8 +2,8 @@
 // The renderer's textures and the picture drawn with them.
 #include "host/sdl/texture_picture.h"
 
-#include "host/live/frame_pixels.h"
-#include "host/live/window_layout.h"
+#include "host/live/screen/frame_pixels.h"
+#include "host/live/screen/window_layout.h"
 #include "host/picture/text_screen.h"
 #include "pc/vga.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/live/presenter.h"
+#include "host/live/screen/presenter.h"
 
 namespace host {
 

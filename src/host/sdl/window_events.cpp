@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "host/live/live_clock.h"
-#include "host/live/live_screenshot.h"
+#include "host/live/clock/live_clock.h"
+#include "host/live/screen/live_screenshot.h"
 #include "host/output/program_name.h"
 #include "host/video/live_video.h"
 #include "pc/machine.h"

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "host/live/screen_keys.h"
+#include "host/live/keys/screen_keys.h"
 #include "host/sdl/display.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/live/screen_keys.h"
+#include "host/live/keys/screen_keys.h"
 #include "host/sdl/window.h"
 
 namespace host {

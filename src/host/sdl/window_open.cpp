@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_display.h"
 

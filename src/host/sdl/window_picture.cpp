@@ -2,7 +2,7 @@
 // The choice of the window's drawing, and drawing through it.
 #include "host/sdl/window_picture.h"
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/picture/text_screen.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x11_display.h"

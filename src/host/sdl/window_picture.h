@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/live/presenter.h"
+#include "host/live/screen/presenter.h"
 #include "host/sdl/surface_picture.h"
 #include "host/sdl/texture_picture.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/live/numbered_name.h"
+#include "host/live/screen/numbered_name.h"
 #include "host/output/program_name.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_file.h"

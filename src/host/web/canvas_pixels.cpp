@@ -2,7 +2,7 @@
 // The page's picture in canvas order.
 #include "host/web/canvas_pixels.h"
 
-#include "host/live/frame_pixels.h"
+#include "host/live/screen/frame_pixels.h"
 #include "host/picture/text_screen.h"
 #include "pc/vga.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/live/presenter.h"
+#include "host/live/screen/presenter.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/capture/wav_header.h"
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/run/esc_schedule.h"
 #include "host/run/run_end.h"
 #include "host/sound/opl_timeline.h"

@@ -2,7 +2,7 @@
 // The live session's screen in a page.
 #include "host/web/web_live.h"
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/run/live_session.h"
 #include "host/web/page_calls.h"
 #include "host/web/web_pacing.h"

@@ -3,7 +3,7 @@
 // pause.
 #include "host/web/web_pacing.h"
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/web/page_calls.h"
 #include "host/web/web_sound.h"
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "host/live/hid_usages.h"
-#include "host/live/key_policy.h"
-#include "host/live/live_clock.h"
-#include "host/live/screen_keys.h"
-#include "host/live/shown_frame.h"
+#include "host/live/clock/live_clock.h"
+#include "host/live/keys/hid_usages.h"
+#include "host/live/keys/key_policy.h"
+#include "host/live/keys/screen_keys.h"
+#include "host/live/screen/shown_frame.h"
 #include "host/picture/text_screen.h"
 #include "host/web/canvas_pixels.h"
 #include "host/web/dom_key_codes.h"

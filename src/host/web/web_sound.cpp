@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "host/live/live_clock.h"
+#include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
 #include "host/sound/resampler.h"
 #include "host/sound/sample_time.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/live/frame_paint.h"
-#include "host/live/frame_pixels.h"
-#include "host/live/window_layout.h"
+#include "host/live/screen/frame_paint.h"
+#include "host/live/screen/frame_pixels.h"
+#include "host/live/screen/window_layout.h"
 #include "host/picture/scale_map.h"
 #include "host/picture/text_screen.h"
 #include "random_frame.h"
