@@ -18,7 +18,6 @@
 
 #include "host/live/clock/live_clock.h"
 #include "host/output/program_name.h"
-#include "host/run/run_end.h"
 #include "host/sdl/library_noise.h"
 #include "host/sound/device_clock.h"
 
