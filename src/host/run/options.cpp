@@ -15,10 +15,10 @@
 namespace host {
 
 const char kUsage[] =
-    "usage: intro [--headless | --mute] [--pace machine|frame] [--dac on|off]\n"
-    "             [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
-    "             [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
-    "             [--video FILE [--video-scale AxB | --video-size WxH]]\n"
+    "usage: vitreous [--headless | --mute] [--pace machine|frame] [--dac on|off]\n"
+    "                [--esc-at SECONDS | --esc-after-frames N] [--record DIR]\n"
+    "                [--opl-log FILE] [--vgm FILE] [--dro FILE]\n"
+    "                [--video FILE [--video-scale AxB | --video-size WxH]]\n"
     "  --headless          no window and no sound; the emulated clock runs flat out\n"
     "  --mute              a window without sound\n"
     "  --pace machine      the period PC's speed (default); a frame at every retrace\n"

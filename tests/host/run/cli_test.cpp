@@ -169,7 +169,7 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     Result r = Run({option});
     EXPECT_EQ(r.exit_code, 0) << option;
-    EXPECT_EQ(r.out.rfind("usage: intro", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("usage: vitreous", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "") << option;
   }
 }
