@@ -92,11 +92,12 @@ layer(host/live LIBRARY host_live BUILDS native page            #   the live scr
       USES host/picture host/output pc SEES host/sound)
 layer(host/run LIBRARY host_run BUILDS native page              #   and the run
       USES host/live host/record host/capture host/sound host/picture intro music opl2 cp437 pc)
-# On top of the run: the FFmpeg encoder (a module loaded on demand, linked to
-# nothing of ours), the video file writer, the SDL window and sound, the
-# programs `intro` and `hscplay`, the page.
-layer(host/ffmpeg SEES host/picture host/output cp437 opl2 pc)
-layer(host/video LIBRARY host_video USES host/run SEES host/ffmpeg)
+# On top of the run: the video file writer, the FFmpeg encoder (a module
+# loaded on demand that offers the writer's encoder_module.h, linked to
+# nothing of ours), the SDL window and sound, the programs `intro` and
+# `hscplay`, the page.
+layer(host/video LIBRARY host_video USES host/run)
+layer(host/ffmpeg SEES host/video)
 layer(host/sdl LIBRARY host_sdl USES host/video host/run)
 layer(host/program USES host/sdl host/video host/run)
 # hscplay plays through the music kit and the host's sound, captures and

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The host's option parser on arbitrary arguments: a refusal says why; what
 // it accepts keeps the options' own rules (each option at most once, never
-// --headless with --mute), every field holds what its option was given, and
+// --headless with --mute), every field holds what its option was given (the
+// video options their texts, which host/video reads), and
 // the options written out again as arguments parse to the same options.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -44,7 +46,8 @@ bool Same(const host::Options& a, const host::Options& b) {
          a.esc_at_seconds == b.esc_at_seconds && a.esc_after_frames == b.esc_after_frames &&
          a.record_dir == b.record_dir && a.opl_log_path == b.opl_log_path &&
          a.vgm_path == b.vgm_path && a.dro_path == b.dro_path && a.help == b.help &&
-         a.chip_output == b.chip_output;
+         a.chip_output == b.chip_output && a.video_path == b.video_path &&
+         a.video_scale_text == b.video_scale_text && a.video_size_text == b.video_size_text;
 }
 
 // Plain digits and a point, exactly the double's value.
@@ -55,6 +58,14 @@ std::string ExactDecimal(double v) {
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s;
+}
+
+// The video options by name, as given (nullopt: not given).
+std::array<std::pair<const char*, const std::optional<std::string>*>, 3> VideoTexts(
+    const host::Options& o) {
+  return {{{"--video", &o.video_path},
+           {"--video-scale", &o.video_scale_text},
+           {"--video-size", &o.video_size_text}}};
 }
 
 std::vector<std::string> AsArguments(const host::Options& o) {
@@ -82,6 +93,11 @@ std::vector<std::string> AsArguments(const host::Options& o) {
     if (path->empty()) continue;
     args.push_back(option);
     args.push_back(*path);
+  }
+  for (const auto& [option, text] : VideoTexts(o)) {
+    if (!*text) continue;
+    args.push_back(option);
+    args.push_back(**text);
   }
   return args;
 }
@@ -144,6 +160,10 @@ std::string FieldFault(const GivenArguments& given, const host::Options& o) {
   if (o.record_dir != value_of("--record") || o.opl_log_path != value_of("--opl-log") ||
       o.vgm_path != value_of("--vgm") || o.dro_path != value_of("--dro"))
     return "a path's field differs from its option's value";
+  for (const auto& [option, text] : VideoTexts(o))
+    if (text->has_value() != (given.last_value.count(option) > 0) ||
+        (*text && **text != value_of(option)))
+      return "a video option's text differs from its value";
   return "";
 }
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "host/picture/video_request.h"
 #include "host/sound/chip_output.h"
 #include "pc/host_hooks.h"
 
@@ -30,9 +29,12 @@ struct Options {
   std::string opl_log_path;
   std::string vgm_path;
   std::string dro_path;
-  std::string video_path;                    // --video: the run as one video file
-  std::optional<VideoScale> video_scale;     // --video-scale, .avi only
-  std::optional<VideoFrameSize> video_size;  // --video-size, .mp4 only
+  // --video (the run as one video file), --video-scale (.avi only) and
+  // --video-size (.mp4 only) as given, nullopt when not: host/video reads
+  // them into its request (host/video/video_options.h).
+  std::optional<std::string> video_path;
+  std::optional<std::string> video_scale_text;  // "AxB"
+  std::optional<std::string> video_size_text;   // "WxH"
   bool help = false;
   bool version = false;  // --version: the package's version, and nothing else
 };
