@@ -47,7 +47,9 @@ bool Same(const host::Options& a, const host::Options& b) {
          a.record_dir == b.record_dir && a.opl_log_path == b.opl_log_path &&
          a.vgm_path == b.vgm_path && a.dro_path == b.dro_path && a.help == b.help &&
          a.chip_output == b.chip_output && a.video_path == b.video_path &&
-         a.video_scale_text == b.video_scale_text && a.video_size_text == b.video_size_text;
+         a.video_scale_text == b.video_scale_text && a.video_size_text == b.video_size_text &&
+         a.video_path_given == b.video_path_given && a.video_scale_given == b.video_scale_given &&
+         a.video_size_given == b.video_size_given;
 }
 
 // Plain digits and a point, exactly the double's value.
@@ -60,12 +62,17 @@ std::string ExactDecimal(double v) {
   return s;
 }
 
-// The video options by name, as given (nullopt: not given).
-std::array<std::pair<const char*, const std::optional<std::string>*>, 3> VideoTexts(
-    const host::Options& o) {
-  return {{{"--video", &o.video_path},
-           {"--video-scale", &o.video_scale_text},
-           {"--video-size", &o.video_size_text}}};
+struct VideoText {
+  const char* option;
+  bool given;
+  const std::string& text;
+};
+
+// The video options by name, as given.
+std::array<VideoText, 3> VideoTexts(const host::Options& o) {
+  return {{{"--video", o.video_path_given, o.video_path},
+           {"--video-scale", o.video_scale_given, o.video_scale_text},
+           {"--video-size", o.video_size_given, o.video_size_text}}};
 }
 
 std::vector<std::string> AsArguments(const host::Options& o) {
@@ -94,10 +101,10 @@ std::vector<std::string> AsArguments(const host::Options& o) {
     args.push_back(option);
     args.push_back(*path);
   }
-  for (const auto& [option, text] : VideoTexts(o)) {
-    if (!*text) continue;
-    args.push_back(option);
-    args.push_back(**text);
+  for (const VideoText& v : VideoTexts(o)) {
+    if (!v.given) continue;
+    args.push_back(v.option);
+    args.push_back(v.text);
   }
   return args;
 }
@@ -160,9 +167,8 @@ std::string FieldFault(const GivenArguments& given, const host::Options& o) {
   if (o.record_dir != value_of("--record") || o.opl_log_path != value_of("--opl-log") ||
       o.vgm_path != value_of("--vgm") || o.dro_path != value_of("--dro"))
     return "a path's field differs from its option's value";
-  for (const auto& [option, text] : VideoTexts(o))
-    if (text->has_value() != (given.last_value.count(option) > 0) ||
-        (*text && **text != value_of(option)))
+  for (const VideoText& v : VideoTexts(o))
+    if (v.given != (given.last_value.count(v.option) > 0) || v.text != value_of(v.option))
       return "a video option's text differs from its value";
   return "";
 }

@@ -74,12 +74,11 @@ bool ParseCount(const char* text, long* out) {
 // are refused before anything is made: the second would find the first in its
 // place only once the run had been made.
 std::string OutputsFault(const Options& o) {
-  const std::string video_path = o.video_path.value_or("");
   const std::pair<const char*, const std::string*> outputs[] = {{"--record", &o.record_dir},
                                                                 {"--opl-log", &o.opl_log_path},
                                                                 {"--vgm", &o.vgm_path},
                                                                 {"--dro", &o.dro_path},
-                                                                {"--video", &video_path}};
+                                                                {"--video", &o.video_path}};
   std::vector<std::string> paths;
   for (const auto& output : outputs) paths.push_back(*output.second);
   const std::optional<PathClash> clash = FindOutputClash(paths);
@@ -180,10 +179,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                             : arg == "--video-scale" ? "AxB"
                                                      : "WxH");
       if (!v) return std::nullopt;
-      std::optional<std::string>& target = arg == "--video"         ? o.video_path
-                                           : arg == "--video-scale" ? o.video_scale_text
-                                                                    : o.video_size_text;
-      target = v;
+      if (arg == "--video") {
+        o.video_path = v;
+        o.video_path_given = true;
+      } else if (arg == "--video-scale") {
+        o.video_scale_text = v;
+        o.video_scale_given = true;
+      } else {
+        o.video_size_text = v;
+        o.video_size_given = true;
+      }
     } else {
       *error = "unknown option " + arg;
       return std::nullopt;

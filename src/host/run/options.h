@@ -30,11 +30,16 @@ struct Options {
   std::string vgm_path;
   std::string dro_path;
   // --video (the run as one video file), --video-scale (.avi only) and
-  // --video-size (.mp4 only) as given, nullopt when not: host/video reads
-  // them into its request (host/video/video_options.h).
-  std::optional<std::string> video_path;
-  std::optional<std::string> video_scale_text;  // "AxB"
-  std::optional<std::string> video_size_text;   // "WxH"
+  // --video-size (.mp4 only) as given, and whether each was (a value may be
+  // empty): host/video reads them into its request
+  // (host/video/video_options.h). Plain strings and flags, as the page
+  // copies Options and std::optional's copies would cost it more code.
+  std::string video_path;
+  std::string video_scale_text;  // "AxB"
+  std::string video_size_text;   // "WxH"
+  bool video_path_given = false;
+  bool video_scale_given = false;
+  bool video_size_given = false;
   bool help = false;
   bool version = false;  // --version: the package's version, and nothing else
 };

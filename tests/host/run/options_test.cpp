@@ -153,9 +153,10 @@ TEST(Options, VideoOptionsAreKeptAsGiven) {
   std::string error;
   std::optional<host::Options> o = Parse({}, &error);
   ASSERT_TRUE(o) << error;
-  EXPECT_FALSE(o->video_path || o->video_scale_text || o->video_size_text);
+  EXPECT_FALSE(o->video_path_given || o->video_scale_given || o->video_size_given);
   o = Parse({"--video-size", "", "--video", "show.mkv", "--video-scale", "9x1"}, &error);
   ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->video_path_given && o->video_scale_given && o->video_size_given);
   EXPECT_EQ(o->video_path, "show.mkv");
   EXPECT_EQ(o->video_scale_text, "9x1");
   EXPECT_EQ(o->video_size_text, "");
