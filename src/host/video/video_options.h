@@ -19,8 +19,8 @@ struct VideoRequest {
   VideoFrameSize size;
 };
 
-// The request, or nullopt with a one-line message in *error (for the usage
-// line) when the options ask for no file the writer can make in this run.
+// The request, or nullopt with a one-line message in *error (said with the
+// usage) when the options ask for no file the writer can make in this run.
 std::optional<VideoRequest> ReadVideoRequest(const Options& options, std::string* error);
 
 }  // namespace host
