@@ -97,11 +97,12 @@ layer(host/live/screen LIBRARY host_live_screen BUILDS native page  #   and its 
 layer(host/run LIBRARY host_run BUILDS native page              #   and the run
       USES host/live/screen host/live/clock host/record host/capture host/sound host/picture intro
            music opl2 cp437 pc)
-# On top of the run: the FFmpeg encoder (a module loaded on demand, linked to
-# nothing of ours), the video file writer, the SDL window and sound, the
-# programs `intro` and `hscplay`, the page.
-layer(host/ffmpeg SEES host/picture host/output cp437 opl2 pc)
-layer(host/video LIBRARY host_video USES host/run SEES host/ffmpeg)
+# On top of the run: the video file writer, the FFmpeg encoder (a module
+# loaded on demand that offers the writer's encoder_module.h, linked to
+# nothing of ours), the SDL window and sound, the programs `vitreous` and
+# `hscplay`, the page.
+layer(host/video LIBRARY host_video USES host/run)
+layer(host/ffmpeg SEES host/video)
 layer(host/sdl LIBRARY host_sdl USES host/video host/run host/live/keys)
 layer(host/program USES host/sdl host/video host/run)
 # hscplay plays through the music kit and the host's sound, captures and

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The host's option parser on arbitrary arguments: a refusal says why; what
 // it accepts keeps the options' own rules (each option at most once, never
-// --headless with --mute), every field holds what its option was given, and
+// --headless with --mute), every field holds what its option was given (the
+// video options their texts, which host/video reads), and
 // the options written out again as arguments parse to the same options.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -44,7 +46,10 @@ bool Same(const host::Options& a, const host::Options& b) {
          a.esc_at_seconds == b.esc_at_seconds && a.esc_after_frames == b.esc_after_frames &&
          a.record_dir == b.record_dir && a.opl_log_path == b.opl_log_path &&
          a.vgm_path == b.vgm_path && a.dro_path == b.dro_path && a.help == b.help &&
-         a.chip_output == b.chip_output;
+         a.chip_output == b.chip_output && a.video_path == b.video_path &&
+         a.video_scale_text == b.video_scale_text && a.video_size_text == b.video_size_text &&
+         a.video_path_given == b.video_path_given && a.video_scale_given == b.video_scale_given &&
+         a.video_size_given == b.video_size_given;
 }
 
 // Plain digits and a point, exactly the double's value.
@@ -55,6 +60,19 @@ std::string ExactDecimal(double v) {
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s;
+}
+
+struct VideoText {
+  const char* option;
+  bool given;
+  const std::string& text;
+};
+
+// The video options by name, as given.
+std::array<VideoText, 3> VideoTexts(const host::Options& o) {
+  return {{{"--video", o.video_path_given, o.video_path},
+           {"--video-scale", o.video_scale_given, o.video_scale_text},
+           {"--video-size", o.video_size_given, o.video_size_text}}};
 }
 
 std::vector<std::string> AsArguments(const host::Options& o) {
@@ -82,6 +100,11 @@ std::vector<std::string> AsArguments(const host::Options& o) {
     if (path->empty()) continue;
     args.push_back(option);
     args.push_back(*path);
+  }
+  for (const VideoText& v : VideoTexts(o)) {
+    if (!v.given) continue;
+    args.push_back(v.option);
+    args.push_back(v.text);
   }
   return args;
 }
@@ -144,6 +167,9 @@ std::string FieldFault(const GivenArguments& given, const host::Options& o) {
   if (o.record_dir != value_of("--record") || o.opl_log_path != value_of("--opl-log") ||
       o.vgm_path != value_of("--vgm") || o.dro_path != value_of("--dro"))
     return "a path's field differs from its option's value";
+  for (const VideoText& v : VideoTexts(o))
+    if (v.given != (given.last_value.count(v.option) > 0) || v.text != value_of(v.option))
+      return "a video option's text differs from its value";
   return "";
 }
 

@@ -14,6 +14,11 @@ set(cases
     # What a folder only sees, it may include, but nothing under it.
     "src/host/hscplay/player.h|#include \"host/sdl/audio_out.h\"|"
     "src/host/hscplay/player.h|#include \"host/run/options.h\"|points up or across (host/hscplay -> host/run)"
+    # The encoder module offers the video writer's interface; the writer
+    # knows nothing of the module, nor the run of the writer.
+    "src/host/ffmpeg/encoder.cpp|#include \"host/video/encoder_module.h\"|"
+    "src/host/video/video_encoder.cpp|#include \"host/ffmpeg/picture_pool.h\"|points up or across (host/video -> host/ffmpeg)"
+    "src/host/run/options.h|#include \"host/video/video_request.h\"|points up or across (host/run -> host/video)"
     "src/intro/intro.cpp|  #  include \"host/run/run_end.h\"|points up or across (intro -> host/run)"
     "src/host/live/screen/painter.cpp|#include <SDL.h>|<SDL.h> belongs to src/host/sdl only"
     # A room of a folder is a layer of its own, and so is the room beside it.
@@ -27,7 +32,7 @@ set(cases
 # A line of the table changed | what the build and the check then fail with
 set(table_cases
     "layer(lzss LIBRARY lzss BUILDS native page dos USES pc)|layer(lzss LIBRARY lzss BUILDS native page dos USES pc intro)|layer lzss: 'intro' is not a layer listed before it"
-    "layer(host/video LIBRARY host_video USES host/run SEES host/ffmpeg)|layer(host/video LIBRARY host_video USES host/run host/ffmpeg)|'host/ffmpeg' has no library to link")
+    "layer(host/program USES host/sdl host/video host/run)|layer(host/program USES host/ffmpeg host/sdl host/video host/run)|'host/ffmpeg' has no library to link")
 
 set(failures "")
 # Runs the check on ${WORK} and compares with `expected`.

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/ffmpeg/encoder_module.h"
+#include "host/video/encoder_module.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -14,6 +14,7 @@
 #include "host/run/run_end.h"
 #include "host/run/run_tap.h"
 #include "host/sdl/live_run.h"
+#include "host/video/video_options.h"
 #include "host/video/video_tap.h"
 #include "pc/machine.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
   if (!host::ReopenClosedStandardDescriptors()) return host::kHostFailureExitCode;
   std::string error;
   std::optional<host::Options> options = host::ParseOptions(argc, argv, &error);
-  if (!options) {
+  // The video options are the video writer's to read; a bad request is
+  // refused as any bad option is, before anything runs.
+  if (!options || !host::ReadVideoRequest(*options, &error)) {
     std::fprintf(stderr, "%s: %s\n%s", host::ProgramName(), error.c_str(), host::kUsage);
     return host::kUsageExitCode;
   }

@@ -70,21 +70,6 @@ bool ParseCount(const char* text, long* out) {
   return true;
 }
 
-// The video options that do not go together; nullptr when they do.
-const char* VideoOptionsFault(const Options& o) {
-  const VideoKind kind = VideoKindOfPath(o.video_path);
-  if ((o.video_scale || o.video_size) && o.video_path.empty())
-    return "--video-scale and --video-size need --video";
-  if (o.video_path.empty()) return nullptr;
-  if (!o.headless) return "--video needs --headless (in the window, Alt+F5 records a video)";
-  if (o.pace != pc::Pace::kMachine) return "--video needs --pace machine: a frame at every retrace";
-  if (o.video_scale && kind != VideoKind::kLossless)
-    return "--video-scale is for .avi files; an .mp4 takes --video-size";
-  if (o.video_size && kind != VideoKind::kH264)
-    return "--video-size is for .mp4 files; an .avi takes --video-scale";
-  return nullptr;
-}
-
 // Two outputs that would be one file, or one inside the other's directory,
 // are refused before anything is made: the second would find the first in its
 // place only once the run had been made.
@@ -188,25 +173,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                             : arg == "--vgm"     ? o.vgm_path
                                                  : o.dro_path;
       target = v;
-    } else if (arg == "--video") {
-      const char* v = value("a file name");
+    } else if (arg == "--video" || arg == "--video-scale" || arg == "--video-size") {
+      // Read with the other video options by host/video.
+      const char* v = value(arg == "--video"         ? "a file name"
+                            : arg == "--video-scale" ? "AxB"
+                                                     : "WxH");
       if (!v) return std::nullopt;
-      if (VideoKindOfPath(v) == VideoKind::kNone) {
-        *error = "--video takes a name ending in .avi (lossless) or .mp4 (H.264), not '" +
-                 std::string(v) + "'";
-        return std::nullopt;
+      if (arg == "--video") {
+        o.video_path = v;
+        o.video_path_given = true;
+      } else if (arg == "--video-scale") {
+        o.video_scale_text = v;
+        o.video_scale_given = true;
+      } else {
+        o.video_size_text = v;
+        o.video_size_given = true;
       }
-      o.video_path = v;
-    } else if (arg == "--video-scale") {
-      VideoScale scale;
-      if (!parsed("AxB", "AxB, whole factors from 1 to 8", ParseVideoScale, &scale))
-        return std::nullopt;
-      o.video_scale = scale;
-    } else if (arg == "--video-size") {
-      VideoFrameSize size;
-      if (!parsed("WxH", "WxH, even numbers of pixels from 16 to 4096", ParseVideoFrameSize, &size))
-        return std::nullopt;
-      o.video_size = size;
     } else {
       *error = "unknown option " + arg;
       return std::nullopt;
@@ -215,10 +197,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
   // --headless has no sound to mute: asking for both is asking for two runs.
   if (o.headless && o.mute) {
     *error = "--headless and --mute exclude each other";
-    return std::nullopt;
-  }
-  if (const char* fault = VideoOptionsFault(o)) {
-    *error = fault;
     return std::nullopt;
   }
   if (o.esc_at_seconds && o.esc_after_frames) {

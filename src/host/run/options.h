@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "host/picture/video_request.h"
 #include "host/sound/chip_output.h"
 #include "pc/host_hooks.h"
 
@@ -30,9 +29,17 @@ struct Options {
   std::string opl_log_path;
   std::string vgm_path;
   std::string dro_path;
-  std::string video_path;                    // --video: the run as one video file
-  std::optional<VideoScale> video_scale;     // --video-scale, .avi only
-  std::optional<VideoFrameSize> video_size;  // --video-size, .mp4 only
+  // --video (the run as one video file), --video-scale (.avi only) and
+  // --video-size (.mp4 only) as given, and whether each was (a value may be
+  // empty): host/video reads them into its request
+  // (host/video/video_options.h). Plain strings and flags, as the page
+  // copies Options and std::optional's copies would cost it more code.
+  std::string video_path;
+  std::string video_scale_text;  // "AxB"
+  std::string video_size_text;   // "WxH"
+  bool video_path_given = false;
+  bool video_scale_given = false;
+  bool video_size_given = false;
   bool help = false;
   bool version = false;  // --version: the package's version, and nothing else
 };

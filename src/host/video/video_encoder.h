@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The FFmpeg side of a video file (host/ffmpeg/encoder_module.h), through
+// The FFmpeg side of a video file (encoder_module.h), through
 // the module that holds it: loaded at the first use, or ahead of time by
 // VideoEncoderPreload. Used by the video file writer (video_file.h) only.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/ffmpeg/encoder_module.h"
+#include "host/video/encoder_module.h"
 
 namespace host {
 

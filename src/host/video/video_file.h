@@ -22,8 +22,8 @@
 #include <string>
 
 #include "host/output/program_name.h"
-#include "host/picture/video_request.h"
 #include "host/sound/chip_output.h"
+#include "host/video/video_request.h"
 #include "pc/host_hooks.h"
 
 namespace host {

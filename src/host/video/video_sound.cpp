@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "host/picture/video_request.h"
 #include "host/sound/sample_time.h"
 #include "host/video/video_encoder.h"
+#include "host/video/video_request.h"
 #include "opl2/opl2.h"
 
 namespace host {

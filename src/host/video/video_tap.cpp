@@ -3,10 +3,15 @@
 // window --video's file or Alt+F5's captures.
 #include "host/video/video_tap.h"
 
+#include <optional>
+#include <string>
+
+#include "host/output/program_name.h"
 #include "host/run/output_paths.h"
 #include "host/run/run_end.h"
 #include "host/video/live_video.h"
 #include "host/video/video_file.h"
+#include "host/video/video_options.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -23,17 +28,25 @@ void FinishAtExit() {
 }
 
 bool Start(const Options& options) {
+  // As the host's main read it before the run; a refusal here is said all
+  // the same.
+  std::string error;
+  const std::optional<VideoRequest> video = ReadVideoRequest(options, &error);
+  if (!video) {
+    Say(error.c_str());
+    return false;
+  }
   const bool live = !options.headless;  // Alt+F5 may capture at any time
   g_live_run = live;
-  if (!live && options.video_path.empty()) return true;
+  if (!live && video->path.empty()) return true;
   if (live && !LiveVideoAttach(options.chip_output)) return false;
   if (!AddHostExitHook(FinishAtExit)) return false;
-  if (options.video_path.empty()) return true;
-  if (!ClearOfScratchFiles("--video", options.video_path)) return false;
+  if (video->path.empty()) return true;
+  if (!ClearOfScratchFiles("--video", video->path)) return false;
   VideoFileRequest request;
-  request.path = options.video_path;
-  request.kind = VideoKindOfPath(options.video_path);
-  request.size = ChooseVideoFrameSize(request.kind, options.video_scale, options.video_size);
+  request.path = video->path;
+  request.kind = video->kind;
+  request.size = video->size;
   // A file that cannot be written ends the run, as the other outputs do.
   request.on_failure = StopTheRun;
   request.sound_output = options.chip_output;

@@ -133,9 +133,6 @@ TEST(Options, ARefusedValueSaysWhatTheOptionTakes) {
       {{"--esc-at", "x"}, "--esc-at takes a number of seconds from 0 to 1000000, not 'x'"},
       {{"--esc-after-frames", "0"},
        "--esc-after-frames takes a whole number of frames from 1 to 70000000, not '0'"},
-      {{"--video-scale", "9x1"}, "--video-scale takes AxB, whole factors from 1 to 8, not '9x1'"},
-      {{"--video-size", "15x16"},
-       "--video-size takes WxH, even numbers of pixels from 16 to 4096, not '15x16'"},
       {{"--pace", "live"}, "--pace takes machine or frame, not live"},
       {{"--dac", "maybe"}, "--dac takes on or off, not maybe"},
       {{"--esc-at"}, "--esc-at needs a number of seconds"},
@@ -148,6 +145,21 @@ TEST(Options, ARefusedValueSaysWhatTheOptionTakes) {
     EXPECT_FALSE(Parse(c.args, &error)) << c.message;
     EXPECT_EQ(error, c.message);
   }
+}
+
+// The video options are host/video's to read: the parser keeps their words
+// as given, even those that the video writer refuses.
+TEST(Options, VideoOptionsAreKeptAsGiven) {
+  std::string error;
+  std::optional<host::Options> o = Parse({}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_FALSE(o->video_path_given || o->video_scale_given || o->video_size_given);
+  o = Parse({"--video-size", "", "--video", "show.mkv", "--video-scale", "9x1"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->video_path_given && o->video_scale_given && o->video_size_given);
+  EXPECT_EQ(o->video_path, "show.mkv");
+  EXPECT_EQ(o->video_scale_text, "9x1");
+  EXPECT_EQ(o->video_size_text, "");
 }
 
 // A value option given twice is a mistake to point out, not "the last one wins".

@@ -410,6 +410,7 @@ TEST(MovieFile, BadVideoOptionsAreRefusedBeforeAnythingRuns) {
       {"--headless", "--video", "show.mp4", "--video-size", "-640x480"},
       {"--video", "show.avi"},
       {"--headless", "--pace", "frame", "--video", "show.avi"},
+      {"--help", "--video", "show.mkv"},
   };
   int n = 0;
   for (const auto& args : cases) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ffmpeg/encoder_module.h"
+#include "host/video/encoder_module.h"
 #include "movie_reader.h"
 #include "pc/machine.h"
 #include "pc/vga.h"

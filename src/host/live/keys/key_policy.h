@@ -12,7 +12,7 @@
 
 namespace host {
 
-// A key by its USB HID usage (host/live/hid_usages.h).
+// A key by its USB HID usage (host/live/keys/hid_usages.h).
 struct HostKey {
   int hid_usage = 0;
   bool released = false;

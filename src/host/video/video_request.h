@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What a video file is asked to be: its kind, told by the file's extension,
-// and its frame size. Read with the host's options, so that a bad request
-// is refused before anything runs; the writer is src/host/video.
+// and its frame size; the words of --video-scale and --video-size read
+// into them (video_options.h reads the command line's video options).
 #pragma once
 
 #include <optional>

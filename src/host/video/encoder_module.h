@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The FFmpeg encoder as a module of its own, libintro_video_encoder.so
-// beside the program, loaded only when a video is written. FFmpeg's
+// What the video file writer asks of its encoder, and what the FFmpeg
+// encoder (src/host/ffmpeg) offers: a module of its own,
+// libintro_video_encoder.so beside the program, loaded with dlopen only
+// when a video is written and linked to nothing of ours. FFmpeg's
 // libraries bring some 130 shared libraries of their own, whose loading
 // would otherwise come before every start of the program, video or not.
 //
@@ -20,7 +22,7 @@
 #include <numeric>
 #include <string>
 
-#include "host/picture/video_request.h"
+#include "host/video/video_request.h"
 #include "opl2/opl2.h"
 #include "pc/clock.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The video file's kind and frame size, from the host's options.
-#include "host/picture/video_request.h"
+// The video file's kind and frame size, from the words that ask for them.
+#include "host/video/video_request.h"
 
 #include <cctype>
 #include <cstring>
