@@ -14,8 +14,8 @@
 
 namespace {
 
-std::unique_ptr<host::LiveFrame> SomeFrame(uint8_t mode) {
-  auto frame = std::make_unique<host::LiveFrame>();
+std::unique_ptr<host::FrameCopy> SomeFrame(uint8_t mode) {
+  auto frame = std::make_unique<host::FrameCopy>();
   frame->time = 0;
   frame->mode = mode;
   uint32_t seed = 12345;

@@ -2,7 +2,7 @@
 // The tap of a higher layer, and the frame sink that feeds it.
 #include "host/run/run_tap.h"
 
-#include "host/picture/screen_copy.h"
+#include "host/picture/frame_copy.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -12,7 +12,7 @@ struct RunTapState {
   const RunTap* tap = nullptr;
   bool started = false;
   pc::FrameSink own = nullptr;
-  ScreenCopy shown;  // the last frame handed over
+  FrameCopy shown;  // the last frame handed over
   bool any_frame = false;
 };
 RunTapState g_run_tap;
@@ -20,7 +20,7 @@ RunTapState g_run_tap;
 void BothSinks(const pc::FrameView& frame) {
   g_run_tap.any_frame = true;
   if (!g_run_tap.own && !g_run_tap.started) return;
-  ScreenCopyTake(g_run_tap.shown, frame);
+  FrameCopyTake(g_run_tap.shown, frame);
   if (g_run_tap.own) g_run_tap.own(frame);
   if (g_run_tap.started) g_run_tap.tap->add_frame(frame);
 }
@@ -52,7 +52,7 @@ void CancelRunTap() {
 
 pc::FrameSink FrameSinkWithRunTap(pc::FrameSink own) {
   g_run_tap.own = own;
-  g_run_tap.shown.any = false;
+  g_run_tap.shown.time = kNoFrame;
   g_run_tap.any_frame = false;
   return BothSinks;
 }
@@ -65,7 +65,7 @@ void HandOverFinalFrame() {
   if (!g_run_tap.own && !g_run_tap.started) return;
   const pc::FrameView now{pc::NextRetraceStart(pc::Now()), pc::VideoMode(), pc::DisplayMemory(),
                           pc::TextMemory(), pc::DacContents()};
-  if (ScreenCopyShows(g_run_tap.shown, now)) return;
+  if (FrameCopyShows(g_run_tap.shown, now)) return;
   BothSinks(now);
 }
 

@@ -27,7 +27,7 @@ bool TakeWindowSurface(SurfacePicture& p, SDL_Window* window) {
   return true;
 }
 
-void PaintWindowSurface(SurfacePicture& p, SDL_Window* window, const LiveFrame& frame,
+void PaintWindowSurface(SurfacePicture& p, SDL_Window* window, const FrameCopy& frame,
                         bool cursor_visible) {
   if (!p.surface && !TakeWindowSurface(p, window)) return;
   PaintDamage damage;

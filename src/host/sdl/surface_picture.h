@@ -8,8 +8,8 @@
 #include <SDL.h>
 
 #include "host/live/screen/frame_paint.h"
-#include "host/live/screen/presenter.h"
 #include "host/live/screen/window_layout.h"
+#include "host/picture/frame_copy.h"
 
 namespace host {
 
@@ -25,7 +25,7 @@ struct SurfacePicture {
 // is of another kind.
 bool TakeWindowSurface(SurfacePicture& p, SDL_Window* window);
 // Brings the window to the frame (taking the surface anew after a resize).
-void PaintWindowSurface(SurfacePicture& p, SDL_Window* window, const LiveFrame& frame,
+void PaintWindowSurface(SurfacePicture& p, SDL_Window* window, const FrameCopy& frame,
                         bool cursor_visible);
 
 }  // namespace host

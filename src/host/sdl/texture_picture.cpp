@@ -22,7 +22,7 @@ bool MakeTextures(TexturePicture& p, std::string* error) {
   return true;
 }
 
-void RenderTextures(TexturePicture& p, const LiveFrame& frame, bool cursor_visible) {
+void RenderTextures(TexturePicture& p, const FrameCopy& frame, bool cursor_visible) {
   SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
   SDL_RenderClear(p.renderer);
   int width = 0, height = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/live/screen/presenter.h"
+#include "host/picture/frame_copy.h"
 
 namespace host {
 
@@ -24,7 +24,7 @@ struct TexturePicture {
 // The textures of p.renderer; false with SDL's reason in *error.
 bool MakeTextures(TexturePicture& p, std::string* error);
 // The picture (black until the first frame), presented.
-void RenderTextures(TexturePicture& p, const LiveFrame& frame, bool cursor_visible);
+void RenderTextures(TexturePicture& p, const FrameCopy& frame, bool cursor_visible);
 // The textures and the renderer.
 void DestroyTextures(TexturePicture& p);
 

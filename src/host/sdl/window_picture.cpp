@@ -74,7 +74,7 @@ bool OpenWindowPicture(WindowPicture& p, SDL_Window* window, WindowFigures* figu
   return true;
 }
 
-void DrawWindowPicture(WindowPicture& p, SDL_Window* window, const LiveFrame& frame,
+void DrawWindowPicture(WindowPicture& p, SDL_Window* window, const FrameCopy& frame,
                        bool cursor_visible) {
   if (p.paints_surface) {
     PaintWindowSurface(p.surface, window, frame, cursor_visible);

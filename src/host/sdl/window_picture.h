@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/live/screen/presenter.h"
+#include "host/picture/frame_copy.h"
 #include "host/sdl/surface_picture.h"
 #include "host/sdl/texture_picture.h"
 
@@ -31,7 +31,7 @@ bool RendererScalesOnGpu(const SDL_RendererInfo& info);
 // false, with SDL's reason in *error, when there is no way to draw.
 bool OpenWindowPicture(WindowPicture& p, SDL_Window* window, WindowFigures* figures,
                        std::string* error);
-void DrawWindowPicture(WindowPicture& p, SDL_Window* window, const LiveFrame& frame,
+void DrawWindowPicture(WindowPicture& p, SDL_Window* window, const FrameCopy& frame,
                        bool cursor_visible);
 // The window was exposed, resized or restored: all of it is drawn again.
 void WindowPictureLost(WindowPicture& p, bool resized);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/output/temp_output.h"
-#include "host/picture/screen_copy.h"
+#include "host/picture/frame_copy.h"
 #include "host/video/frame_picture.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_sound.h"
@@ -25,7 +25,7 @@ struct VideoFile {
   VideoFileRequest request;
   TempOutput out;  // the file on its way to its name
   FramePicture picture;
-  ScreenCopy shown;    // what `picture` was drawn from
+  FrameCopy shown;     // what `picture` was drawn from
   int64_t frames = 0;  // encoded, holds and repeats included
   bool first_frame_seen = false;
   pc::EmuTime first_frame_time = 0;
@@ -141,11 +141,11 @@ void VideoFileAddFrame(const pc::FrameView& frame) {
   while (g_video.frames < index)
     if (!EncodePicture(true)) return;
   // A screen that did not change since the last frame is that picture again.
-  if (ScreenCopyShows(g_video.shown, frame)) {
+  if (FrameCopyShows(g_video.shown, frame)) {
     EncodePicture(true);
     return;
   }
-  ScreenCopyTake(g_video.shown, frame);
+  FrameCopyTake(g_video.shown, frame);
   FramePictureDraw(g_video.picture, frame);
   EncodePicture(false);
 }

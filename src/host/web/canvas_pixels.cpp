@@ -13,7 +13,7 @@ constexpr int kDacEntryCount = pc::kDacBytes / 3;
 
 }  // namespace
 
-void CanvasPixels(const LiveFrame& frame, bool cursor_visible, uint32_t* out, int* width,
+void CanvasPixels(const FrameCopy& frame, bool cursor_visible, uint32_t* out, int* width,
                   int* height) {
   if (frame.mode == pc::kModeGraphics13h) {
     uint32_t colours[kDacEntryCount];

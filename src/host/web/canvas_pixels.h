@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/live/screen/presenter.h"
+#include "host/picture/frame_copy.h"
 
 namespace host {
 
@@ -17,7 +17,7 @@ inline uint32_t CanvasOrder(uint32_t rgb) {
 // which), the pixels FramePixels gives in canvas order. out needs room for
 // 720x400. The graphics screen goes through its palette in canvas order: one
 // pass over its pixels.
-void CanvasPixels(const LiveFrame& frame, bool cursor_visible, uint32_t* out, int* width,
+void CanvasPixels(const FrameCopy& frame, bool cursor_visible, uint32_t* out, int* width,
                   int* height);
 
 }  // namespace host

@@ -32,7 +32,7 @@ Pixels SurfacePixels(const SDL_Surface* s) {
 
 // What the window showed through SDL's software renderer: black, and the
 // frame's pixels copied onto the 4:3 picture with nearest-neighbour scaling.
-Pixels ThroughSdlRenderer(const LiveFrame& frame, bool cursor, int width, int height) {
+Pixels ThroughSdlRenderer(const FrameCopy& frame, bool cursor, int width, int height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
@@ -57,7 +57,7 @@ Pixels ThroughSdlRenderer(const LiveFrame& frame, bool cursor, int width, int he
 }
 
 // What the window paints itself.
-Pixels ThroughPainter(const LiveFrame& frame, bool cursor, int width, int height) {
+Pixels ThroughPainter(const FrameCopy& frame, bool cursor, int width, int height) {
   const PictureRect fit = FitPicture(width, height);
   FramePainter painter;
   painter.graphics = CentredScaleMap(pc::kScreenWidth, pc::kScreenHeight, fit.width, fit.height);
@@ -70,12 +70,12 @@ Pixels ThroughPainter(const LiveFrame& frame, bool cursor, int width, int height
 }
 
 TEST(WindowPicture, ThePainterShowsWhatSdlsRendererShowed) {
-  const std::unique_ptr<LiveFrame> graphics = RandomFrame(pc::kModeGraphics13h, 11);
-  const std::unique_ptr<LiveFrame> text = RandomFrame(pc::kModeText03h, 12);
+  const std::unique_ptr<FrameCopy> graphics = RandomFrame(pc::kModeGraphics13h, 11);
+  const std::unique_ptr<FrameCopy> text = RandomFrame(pc::kModeText03h, 12);
   const std::pair<int, int> sizes[] = {{960, 720},  {1280, 1024}, {1920, 1080}, {640, 480},
                                        {1000, 700}, {800, 600},   {300, 200},   {2560, 1440}};
   for (const auto& [width, height] : sizes) {
-    for (const LiveFrame* frame : {graphics.get(), text.get()}) {
+    for (const FrameCopy* frame : {graphics.get(), text.get()}) {
       const Pixels sdl = ThroughSdlRenderer(*frame, true, width, height);
       const Pixels painted = ThroughPainter(*frame, true, width, height);
       size_t wrong = 0;

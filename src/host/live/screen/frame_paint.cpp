@@ -89,10 +89,10 @@ void ForgetPainted(FramePainter& painter) {
   painter.painted->time = kNoFrame;
 }
 
-PaintDamage PaintFrame(FramePainter& painter, const LiveFrame& frame, bool cursor_visible,
+PaintDamage PaintFrame(FramePainter& painter, const FrameCopy& frame, bool cursor_visible,
                        uint32_t* picture, int pitch_pixels) {
   if (!PainterFits(painter)) return {};
-  LiveFrame& before = *painter.painted;
+  FrameCopy& before = *painter.painted;
   const bool same_mode = before.time != kNoFrame && before.mode == frame.mode;
   const bool same_colours = same_mode && std::memcmp(before.dac, frame.dac, pc::kDacBytes) == 0;
   PaintDamage damage;
@@ -117,7 +117,7 @@ PaintDamage PaintFrame(FramePainter& painter, const LiveFrame& frame, bool curso
     damage = PaintBox(
         painter.text, all, [&](size_t i) { return pixels[i]; }, picture, pitch_pixels);
   }
-  std::memcpy(&before, &frame, sizeof(LiveFrame));
+  std::memcpy(&before, &frame, sizeof(FrameCopy));
   painter.painted_cursor = cursor_visible;
   return damage;
 }

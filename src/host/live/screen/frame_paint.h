@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/live/screen/presenter.h"
+#include "host/picture/frame_copy.h"
 #include "host/picture/scale_map.h"
 
 namespace host {
@@ -27,7 +27,7 @@ struct PaintDamage {
 struct FramePainter {
   ScaleMap graphics;  // from 320x200
   ScaleMap text;      // from 720x400
-  std::unique_ptr<LiveFrame> painted = std::make_unique<LiveFrame>();
+  std::unique_ptr<FrameCopy> painted = std::make_unique<FrameCopy>();
   bool painted_cursor = false;
   std::vector<uint32_t> text_pixels;
 };
@@ -41,7 +41,7 @@ void ForgetPainted(FramePainter& painter);
 // Says what it changed. Paints nothing unless both maps are valid for their
 // modes (from 320x200 and 720x400) and of one size: a map that does not fit
 // would read outside the frame or write outside the picture.
-PaintDamage PaintFrame(FramePainter& painter, const LiveFrame& frame, bool cursor_visible,
+PaintDamage PaintFrame(FramePainter& painter, const FrameCopy& frame, bool cursor_visible,
                        uint32_t* picture, int pitch_pixels);
 
 }  // namespace host

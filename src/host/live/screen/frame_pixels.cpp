@@ -7,7 +7,7 @@
 
 namespace host {
 
-bool FramePixels(const LiveFrame& frame, bool cursor_visible, std::span<uint32_t> rgb, int* width,
+bool FramePixels(const FrameCopy& frame, bool cursor_visible, std::span<uint32_t> rgb, int* width,
                  int* height) {
   const bool graphics = frame.mode == pc::kModeGraphics13h;
   const size_t needed = graphics ? kGraphicsScreenPixels : kTextScreenPixels;

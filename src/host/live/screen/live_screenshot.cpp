@@ -29,7 +29,7 @@ std::string FirstFreeName() {
 
 }  // namespace
 
-ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible) {
+ScreenshotOutcome SaveScreenshot(const FrameCopy& frame, bool cursor_visible) {
   std::vector<uint32_t> source(kTextScreenPixels);
   int width = 0, height = 0;
   FramePixels(frame, cursor_visible, source, &width, &height);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/live/screen/presenter.h"
+#include "host/picture/frame_copy.h"
 
 namespace host {
 
@@ -22,6 +22,6 @@ struct ScreenshotOutcome {
 
 // Writes the next free intro-NNN.png (never over an existing file); a file
 // that could not be written whole is removed.
-ScreenshotOutcome SaveScreenshot(const LiveFrame& frame, bool cursor_visible);
+ScreenshotOutcome SaveScreenshot(const FrameCopy& frame, bool cursor_visible);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The frame slots between the emulation thread and the window thread. One
-// short lock guards them: each side only copies 69 KB under it.
+// short lock guards them: each side only copies one frame (at most 69 KB)
+// under it.
 #include "host/live/screen/presenter.h"
 
 #include <cstring>
@@ -11,7 +12,7 @@ namespace {
 
 struct PresenterState {
   std::mutex lock;
-  LiveFrame slots[kLiveFrameSlots];
+  FrameCopy slots[kLiveFrameSlots];
 };
 PresenterState g_presenter;
 
@@ -32,30 +33,26 @@ void PresenterOffer(const pc::FrameView& frame) {
   std::lock_guard<std::mutex> hold(g_presenter.lock);
   // The oldest slot goes: the window never needs a frame older than the one
   // due now, and the emulation is at most one retrace ahead of that.
-  LiveFrame* oldest = &g_presenter.slots[0];
-  for (LiveFrame& slot : g_presenter.slots) {
+  FrameCopy* oldest = &g_presenter.slots[0];
+  for (FrameCopy& slot : g_presenter.slots) {
     if (slot.time < oldest->time) oldest = &slot;
   }
-  oldest->time = frame.time;
-  oldest->mode = frame.mode;
-  std::memcpy(oldest->display, frame.display, pc::kDisplayBytes);
-  std::memcpy(oldest->text, frame.text, pc::kTextBytes);
-  std::memcpy(oldest->dac, frame.dac, pc::kDacBytes);
+  FrameCopyTake(*oldest, frame);
 }
 
-bool PresenterTake(pc::EmuTime refresh_time, LiveFrame* shown) {
+bool PresenterTake(pc::EmuTime refresh_time, FrameCopy* shown) {
   std::lock_guard<std::mutex> hold(g_presenter.lock);
   pc::EmuTime times[kLiveFrameSlots];
   for (int i = 0; i < kLiveFrameSlots; ++i) times[i] = g_presenter.slots[i].time;
   const int chosen = ChooseFrame(times, kLiveFrameSlots, shown->time, refresh_time);
   if (chosen < 0) return false;
-  std::memcpy(shown, &g_presenter.slots[chosen], sizeof(LiveFrame));
+  std::memcpy(shown, &g_presenter.slots[chosen], sizeof(FrameCopy));
   return true;
 }
 
 void PresenterReset() {
   std::lock_guard<std::mutex> hold(g_presenter.lock);
-  for (LiveFrame& slot : g_presenter.slots) slot.time = kNoFrame;
+  for (FrameCopy& slot : g_presenter.slots) slot.time = kNoFrame;
 }
 
 }  // namespace host

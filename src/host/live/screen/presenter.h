@@ -6,24 +6,11 @@
 // wall clock, so a frame can be offered before its time has come.
 #pragma once
 
-#include <cstdint>
-
+#include "host/picture/frame_copy.h"
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
-#include "pc/vga.h"
 
 namespace host {
-
-inline constexpr pc::EmuTime kNoFrame = -1;
-
-// One emulated frame, copied out of the emulated VGA.
-struct LiveFrame {
-  pc::EmuTime time = kNoFrame;  // the retrace at which it was taken
-  uint8_t mode = pc::kModeText03h;
-  uint8_t display[pc::kDisplayBytes];
-  uint8_t text[pc::kTextBytes];
-  uint8_t dac[pc::kDacBytes];
-};
 
 // Frames kept on offer: the one being shown, the one due next, one ahead
 // and one being written.
@@ -40,7 +27,7 @@ int ChooseFrame(const pc::EmuTime* times, int count, pc::EmuTime shown_time,
 void PresenterOffer(const pc::FrameView& frame);
 // The window thread: copies the frame ChooseFrame picks into *shown and says
 // whether it did. *shown keeps its frame otherwise.
-bool PresenterTake(pc::EmuTime refresh_time, LiveFrame* shown);
+bool PresenterTake(pc::EmuTime refresh_time, FrameCopy* shown);
 // Empties the slots (program start; tests).
 void PresenterReset();
 

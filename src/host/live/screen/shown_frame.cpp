@@ -2,7 +2,6 @@
 // The shown frame and its changes.
 #include "host/live/screen/shown_frame.h"
 
-#include <cstring>
 #include <utility>
 
 namespace host {
@@ -10,19 +9,13 @@ namespace {
 
 constexpr int64_t kCursorBlinkHalfFrames = 8;
 
-bool SamePicture(const LiveFrame& a, const LiveFrame& b) {
-  return a.mode == b.mode && std::memcmp(a.display, b.display, sizeof a.display) == 0 &&
-         std::memcmp(a.text, b.text, sizeof a.text) == 0 &&
-         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
-}
-
 }  // namespace
 
 bool ShownFrameRefresh(ShownFrame& shown, pc::EmuTime refresh_time) {
   bool changed = false;
   shown.taken->time = shown.frame->time;
   if (PresenterTake(refresh_time, shown.taken.get())) {
-    changed = shown.frame->time == kNoFrame || !SamePicture(*shown.taken, *shown.frame);
+    changed = !FrameCopyShows(*shown.frame, FrameCopyView(*shown.taken));
     std::swap(shown.frame, shown.taken);
   }
   const bool cursor = CursorBlinkVisible(refresh_time);

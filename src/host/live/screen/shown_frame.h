@@ -12,9 +12,9 @@
 namespace host {
 
 struct ShownFrame {
-  std::unique_ptr<LiveFrame> frame = std::make_unique<LiveFrame>();  // time kNoFrame: none yet
+  std::unique_ptr<FrameCopy> frame = std::make_unique<FrameCopy>();  // time kNoFrame: none yet
   bool cursor_visible = true;
-  std::unique_ptr<LiveFrame> taken = std::make_unique<LiveFrame>();  // room for the next one
+  std::unique_ptr<FrameCopy> taken = std::make_unique<FrameCopy>();  // room for the next one
 };
 
 // A refresh seen at emulated time refresh_time. True when the picture

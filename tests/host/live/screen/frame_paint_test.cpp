@@ -44,7 +44,7 @@ FramePainter Painter(int width, int height) {
 
 // Every pixel of the picture is the frame's pixel its map names, and the
 // margin is untouched.
-void ExpectPicture(const Surface& s, const FramePainter& painter, const LiveFrame& frame,
+void ExpectPicture(const Surface& s, const FramePainter& painter, const FrameCopy& frame,
                    bool cursor, const char* what) {
   std::vector<uint32_t> source(kTextScreenPixels);
   int width = 0, height = 0;
@@ -81,7 +81,7 @@ TEST(PaintFrame, EveryFrameOfASequenceIsPaintedWhole) {
   for (const auto& size : {std::pair{960, 720}, std::pair{1280, 960}, std::pair{333, 251}}) {
     Surface surface(size.first, size.second);
     FramePainter painter = Painter(size.first, size.second);
-    std::unique_ptr<LiveFrame> frame;
+    std::unique_ptr<FrameCopy> frame;
     for (const Step& step : steps) {
       if (step.small_change) {
         frame->display[77 * pc::kScreenWidth + 101] ^= 0x55;
@@ -134,7 +134,7 @@ TEST(PaintFrame, MapsThatDoNotFitPaintNothing) {
 TEST(PaintFrame, PaintsOnlyWhereTheFrameChanged) {
   Surface surface(960, 720);
   FramePainter painter = Painter(960, 720);
-  std::unique_ptr<LiveFrame> frame = RandomFrame(pc::kModeGraphics13h, 5);
+  std::unique_ptr<FrameCopy> frame = RandomFrame(pc::kModeGraphics13h, 5);
   const PaintDamage first = PaintFrame(painter, *frame, true, surface.picture(), surface.pitch);
   EXPECT_EQ(first.width * first.height, 960 * 720);
   EXPECT_EQ(PaintFrame(painter, *frame, true, surface.picture(), surface.pitch).width, 0);

@@ -41,7 +41,7 @@ TEST(ChooseFrame, NewestFrameDueByTheRefreshAndNewerThanTheShownOne) {
 TEST(Presenter, EachRefreshShowsTheLatestRetraceBeforeIt) {
   for (int refresh_hz : {50, 60, 75, 144, 240}) {
     PresenterReset();
-    auto shown = std::make_unique<LiveFrame>();
+    auto shown = std::make_unique<FrameCopy>();
     const pc::EmuTime refresh_ps = pc::kPsPerSecond / refresh_hz;
     int64_t offered = 0;  // retraces offered so far
     for (pc::EmuTime refresh = refresh_ps / 3; refresh < 2 * pc::kPsPerSecond;

@@ -6,12 +6,12 @@
 #include <memory>
 #include <random>
 
-#include "host/live/screen/presenter.h"
+#include "host/picture/frame_copy.h"
 
 namespace host {
 
-inline std::unique_ptr<LiveFrame> RandomFrame(uint8_t mode, uint32_t seed) {
-  auto frame = std::make_unique<LiveFrame>();
+inline std::unique_ptr<FrameCopy> RandomFrame(uint8_t mode, uint32_t seed) {
+  auto frame = std::make_unique<FrameCopy>();
   std::mt19937 random(seed);
   frame->time = 1;
   frame->mode = mode;

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace host {
 namespace {
 
@@ -19,8 +17,12 @@ struct Picture {
   uint8_t dac[pc::kDacBytes] = {};
 };
 
+pc::FrameView View(const Picture& p, pc::EmuTime time = 0) {
+  return pc::FrameView{time, p.mode, p.display, p.text, p.dac};
+}
+
 void Offer(pc::EmuTime time, const Picture& p) {
-  PresenterOffer(pc::FrameView{time, p.mode, p.display, p.text, p.dac});
+  PresenterOffer(View(p, time));
 }
 
 class ShownFrameTest : public ::testing::Test {
@@ -57,12 +59,12 @@ TEST_F(ShownFrameTest, APixelOrAColourOrTheModeIsAChange) {
     t += kFramePs;
     Offer(t, picture);
     EXPECT_TRUE(ShownFrameRefresh(shown, t)) << what;
-    EXPECT_EQ(std::memcmp(shown.frame->display, picture.display, sizeof picture.display), 0);
+    EXPECT_TRUE(FrameCopyShows(*shown.frame, View(picture))) << what;
   };
   change([&] { picture.display[pc::kDisplayBytes - 1] = 1; }, "the last pixel");
   change([&] { picture.dac[pc::kDacBytes - 1] = 0x3F; }, "the last colour");
-  change([&] { picture.text[0] = 'A'; }, "a character");
   change([&] { picture.mode = pc::kModeText03h; }, "the mode");
+  change([&] { picture.text[0] = 'A'; }, "a character");
 }
 
 // The cursor blinks 8 frames on, 8 off: a change of the text screen's
