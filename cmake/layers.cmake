@@ -95,7 +95,7 @@ layer(host/live/keys LIBRARY host_live_keys BUILDS native page  #   a live scree
 layer(host/live/screen LIBRARY host_live_screen BUILDS native page  #   and its picture,
       USES host/picture host/output pc)
 layer(host/run LIBRARY host_run BUILDS native page              #   and the run
-      USES host/live/screen host/live/clock host/record host/capture host/sound host/picture intro
+      USES host/live/screen host/live/keys host/live/clock host/record host/capture host/sound host/picture intro
            music opl2 cp437 pc)
 # On top of the run: the video file writer, the FFmpeg encoder (a module
 # loaded on demand that offers the writer's encoder_module.h, linked to

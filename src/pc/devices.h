@@ -33,7 +33,7 @@ uint8_t AdlibReadStatus();
 
 // The devices to the host's hooks.
 void HandFrameToHost(const FrameView& frame);
-void HoldForHost(EmuTime emulated_now);
+void HoldForHost(EmuTime emulated_now);  // the pacer, then the retrace step
 void TellOplListeners(EmuTime time, uint8_t reg, uint8_t value);
 void RunExitHooks();
 

@@ -16,6 +16,7 @@ struct HostHooks {
   Pace pace = Pace::kMachine;
   FrameSink sink = nullptr;
   Pacer pacer = nullptr;
+  RetraceStep retrace_step = nullptr;
   OplListener opl_listeners[kMaxOplListeners] = {};
   int opl_listener_count = 0;
   void (*exit_hooks[kMaxExitHooks])() = {};
@@ -37,6 +38,9 @@ void SetFrameSink(FrameSink sink) {
 }
 void SetPacer(Pacer pacer) {
   g_hooks.pacer = pacer;
+}
+void SetRetraceStep(RetraceStep step) {
+  g_hooks.retrace_step = step;
 }
 
 bool AddOplListener(OplWriteListener listener, void* context) {
@@ -74,6 +78,7 @@ void HandFrameToHost(const FrameView& frame) {
 
 void HoldForHost(EmuTime emulated_now) {
   if (g_hooks.pacer) g_hooks.pacer(emulated_now);
+  if (g_hooks.retrace_step) g_hooks.retrace_step(emulated_now);
 }
 
 void TellOplListeners(EmuTime time, uint8_t reg, uint8_t value) {

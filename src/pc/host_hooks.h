@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the host attaches to the emulated PC, all in this one place: how the
 // clock moves (the pace), where the VGA's frames go, what holds the clock to
-// the wall clock, who hears the AdLib card, and what runs at the program's
-// end. None of it is device state: ResetMachine leaves it as it is, and
-// DetachHost takes it all off.
+// the wall clock and what follows at each retrace, who hears the AdLib card,
+// and what runs at the program's end. None of it is device state:
+// ResetMachine leaves it as it is, and DetachHost takes it all off.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,12 @@ void SetFrameSink(FrameSink sink);
 // until the wall clock allows the clock to run on. nullptr: never blocks.
 using Pacer = void (*)(EmuTime emulated_now);
 void SetPacer(Pacer pacer);
+
+// Called at each retrace just after the pacer, with the same time: the
+// host's own work there (a live run's keys in), which never waits.
+// nullptr: none.
+using RetraceStep = void (*)(EmuTime emulated_now);
+void SetRetraceStep(RetraceStep step);
 
 // Every AdLib register write, stamped with the emulated time. Listeners hear
 // every write in the order they were added; false when all kMaxOplListeners

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/host_hooks.h"
@@ -94,6 +96,36 @@ TEST_F(MachineTest, FullHookTablesSaySoAndKeepWhatTheyHold) {
 
   for (int i = 0; i < pc::kMaxExitHooks; ++i) EXPECT_TRUE(pc::AddExitHook(Nothing)) << i;
   EXPECT_FALSE(pc::AddExitHook(Nothing));
+}
+
+// What the host heard at the retraces, in order: 'f' frame, 'p' pacer,
+// 's' retrace step, each with the emulated time it was given.
+std::vector<std::pair<char, pc::EmuTime>> g_heard;
+void HearFrame(const pc::FrameView& frame) {
+  g_heard.emplace_back('f', frame.time);
+}
+void HearPacer(pc::EmuTime t) {
+  g_heard.emplace_back('p', t);
+}
+void HearStep(pc::EmuTime t) {
+  g_heard.emplace_back('s', t);
+}
+
+TEST_F(MachineTest, EachRetraceHandsTheFrameThenPacesThenRunsTheRetraceStep) {
+  pc::SetFrameSink(HearFrame);
+  pc::SetPacer(HearPacer);
+  pc::SetRetraceStep(HearStep);
+  g_heard.clear();
+  pc::AdvanceTo(pc::RetraceStart(1));
+  std::vector<std::pair<char, pc::EmuTime>> expected;
+  for (int64_t frame = 0; frame <= 1; ++frame)
+    for (const char hook : {'f', 'p', 's'}) expected.emplace_back(hook, pc::RetraceStart(frame));
+  EXPECT_EQ(g_heard, expected);
+
+  pc::DetachHost();
+  g_heard.clear();
+  pc::AdvanceTo(pc::RetraceStart(3));
+  EXPECT_TRUE(g_heard.empty());
 }
 
 // In a child process: the signal's disposition as inherited, the handlers

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/live/clock/live_clock.h"
+#include "host/live/keys/lens_watch.h"
 #include "host/live/screen/presenter.h"
 #include "host/output/program_name.h"
 #include "host/output/whole_new_file.h"
@@ -40,7 +41,7 @@ struct LiveSessionState {
   bool shut_down = false;
   // The lens scene is where the keyboard is sampled: CPU time over the
   // retraces in which it was.
-  int64_t keyboard_samples = 0;
+  LensWatch lens;
   double cpu_s = 0;
   double lens_cpu_s = 0;
   int64_t lens_retraces = 0;
@@ -57,19 +58,21 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// At each emulated retrace: hold the clock to the wall clock, then hand the
-// emulated keyboard the next byte of the screen's keys.
-void PaceRetrace(pc::EmuTime emulated_now) {
-  LiveClockHold(emulated_now);
+// The session's work at each retrace (pc::SetRetraceStep), just after the
+// clock's hold (the pacer, LiveClockHold): the lens scene watched, the
+// screen's own work, then the emulated keyboard handed the next byte of the
+// screen's keys.
+void RetraceStep(pc::EmuTime emulated_now) {
+  const LiveScreen& screen = *g_session.screen;
+  const LensNews lens = WatchLens(g_session.lens, pc::KeyboardSamples());
+  if (screen.after_retrace) screen.after_retrace(emulated_now, lens);
   uint8_t byte;
-  if (g_session.screen->take_scan_byte(&byte)) pc::KeyboardSend(byte);
+  if (screen.take_scan_byte(&byte)) pc::KeyboardSend(byte);
   const double cpu = ProcessCpuSeconds();
-  const int64_t samples = pc::KeyboardSamples();
-  if (samples != g_session.keyboard_samples) {
+  if (lens.keys_read) {
     g_session.lens_cpu_s += cpu - g_session.cpu_s;
     ++g_session.lens_retraces;
   }
-  g_session.keyboard_samples = samples;
   g_session.cpu_s = cpu;
 }
 
@@ -181,7 +184,8 @@ void RunLiveSession(const Options& options, const LiveScreen& screen, double sta
   if (!AddEndNotes()) HostFailure();
   PresenterReset();
   pc::SetFrameSink(PresenterOffer);
-  pc::SetPacer(PaceRetrace);
+  pc::SetPacer(LiveClockHold);
+  pc::SetRetraceStep(RetraceStep);
   if (!options.mute) OpenSound(options.chip_output);
 
   // The headless run's taps work live too.

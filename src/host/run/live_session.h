@@ -5,20 +5,32 @@
 // queue, the end screen kept until dismissed and then left in the terminal.
 // A screen layer (the SDL window, the browser) supplies the few calls below
 // and nothing else.
+//
+// At each retrace, in this order: the frame offered (the frame sink); the
+// clock held to the wall clock, and nothing else (the pacer, LiveClockHold);
+// then the session's RetraceStep (pc::SetRetraceStep), which never waits:
+// the lens scene watched (WatchLens), the screen's after_retrace, the
+// screen's next key byte to the emulated keyboard, the lens figures.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "host/live/keys/lens_watch.h"
 #include "host/run/options.h"
 #include "host/sound/live_sound.h"
+#include "pc/clock.h"
 
 namespace host {
 
 struct LiveScreen {
-  // The next byte the keyboard sends; false when no key has moved. Called
-  // once a retrace, so a quick tap stays visible to a program that samples
-  // port 60h once per frame.
+  // The screen's own work at each retrace, after the clock's hold and before
+  // its key byte is taken: emulated_now is the retrace's time, lens what the
+  // keyboard's samples told of the lens scene. nullptr: nothing to do.
+  void (*after_retrace)(pc::EmuTime emulated_now, const LensNews& lens);
+  // The next byte the keyboard sends, and nothing else; false when no key
+  // has moved. Called once a retrace, just after after_retrace, so a quick
+  // tap stays visible to a program that samples port 60h once per frame.
   bool (*take_scan_byte)(uint8_t* byte);
   // From now on a key or closing the screen dismisses the end screen.
   void (*show_ended)();

@@ -64,11 +64,11 @@ void WriteSdlFigures(std::FILE* f, double started_s) {
                static_cast<long long>(audio.dropped_writes));
 }
 
-// The device is opened on a thread of its own: whether there is one is
-// known only by the wait for it.
+// The window has no work of its own at a retrace. The device is opened on
+// a thread of its own: whether there is one is known only by the wait for it.
 constexpr LiveScreen kSdlScreen = {
-    WindowTakeScanByte, WindowShowEnded, WindowDismissed,      OpenSound,
-    AudioOutStart,      AudioOutAwait,   CloseSoundThenWindow, WriteSdlFigures,
+    nullptr,       WindowTakeScanByte, WindowShowEnded,      WindowDismissed, OpenSound,
+    AudioOutStart, AudioOutAwait,      CloseSoundThenWindow, WriteSdlFigures,
 };
 
 bool HasDisplayServer() {

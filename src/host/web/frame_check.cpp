@@ -5,6 +5,7 @@
 // (its header and samples), made here in memory.
 #include "host/web/frame_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,11 +74,17 @@ void YieldNowAndThen(pc::EmuTime) {
   }
 }
 
+// Grown by resize and filled by a copy: the page's smallest way (a range
+// insert brings the vector's whole general insertion along).
 void RenderMusicTo(pc::EmuTime time) {
   const int64_t until = SampleAtTime(time, opl::kOplRateHz);
   int16_t chunk[kRenderChunkSamples];
-  while (size_t n = OplTimelineRender(g_check.chip, until, chunk, kRenderChunkSamples))
-    g_check.music.insert(g_check.music.end(), chunk, chunk + n);
+  std::vector<int16_t>& music = g_check.music;
+  while (size_t n = OplTimelineRender(g_check.chip, until, chunk, kRenderChunkSamples)) {
+    const size_t had = music.size();
+    music.resize(had + n);
+    std::copy_n(chunk, n, music.data() + had);
+  }
 }
 
 void OnOplWrite(void*, pc::EmuTime time, uint8_t reg, uint8_t value) {

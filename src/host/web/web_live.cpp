@@ -9,22 +9,14 @@
 #include "host/web/web_screen.h"
 #include "host/web/web_sound.h"
 #include "pc/clock.h"
-#include "pc/keyboard.h"
 
 namespace host {
 namespace {
 
-// The lens scene reads the keyboard every frame: it is taken as over when
-// the program has not looked for this many retraces.
-constexpr int64_t kLensQuietRetraces = 35;
-
 struct WebLiveState {
-  bool lens_told = false;
-  int64_t retraces_unread = kLensQuietRetraces;
   // The clock's pace in the lens scene, where the show runs steadily.
   LiveClockStats lens_start;
   LiveClockStats lens_last;
-  int64_t lens_samples = 0;
 };
 WebLiveState g_live;
 
@@ -32,22 +24,18 @@ WebLiveState g_live;
 // has begun: its tests press Esc only then.
 PAGE_CALL(page_lens_scene) void page_lens_scene();
 
-// Called once a retrace, just after the clock's hold.
-bool TakeScanByte(uint8_t* byte) {
-  WebPacingAfterRetrace(pc::Now());
-  const int64_t samples = pc::KeyboardSamples();
-  g_live.retraces_unread = samples != g_live.lens_samples ? 0 : g_live.retraces_unread + 1;
-  WebScreenSetLensScene(g_live.retraces_unread < kLensQuietRetraces);
-  if (samples != g_live.lens_samples) {
-    g_live.lens_samples = samples;
-    g_live.lens_last = LiveClockFigures();
-    if (!g_live.lens_told) {
-      g_live.lens_told = true;
-      g_live.lens_start = g_live.lens_last;
-      page_lens_scene();
-    }
+// The screen's after_retrace: a clock that fell far behind (a page held up)
+// resynchronised, a tap kept as Esc for the lens scene, the scene's pace
+// noted, and the page told when the scene has begun.
+void AfterRetrace(pc::EmuTime emulated_now, const LensNews& lens) {
+  WebPacingAfterRetrace(emulated_now);
+  WebScreenSetLensScene(lens.in_scene);
+  if (!lens.keys_read) return;
+  g_live.lens_last = LiveClockFigures();
+  if (lens.begins) {
+    g_live.lens_start = g_live.lens_last;
+    page_lens_scene();
   }
-  return WebScreenTakeScanByte(byte);
 }
 
 void CloseSoundThenScreen() {
@@ -66,8 +54,15 @@ void WriteWebFigures(std::FILE* f, double started_s) {
 
 // The page's sound keeps to the emulated clock by its own fill level.
 constexpr LiveScreen kWebScreen = {
-    TakeScanByte, WebScreenShowEnded,   WebScreenDismissed, WebSoundOpen, WebSoundStart,
-    nullptr,      CloseSoundThenScreen, WriteWebFigures,
+    AfterRetrace,
+    WebScreenTakeScanByte,
+    WebScreenShowEnded,
+    WebScreenDismissed,
+    WebSoundOpen,
+    WebSoundStart,
+    nullptr,
+    CloseSoundThenScreen,
+    WriteWebFigures,
 };
 
 }  // namespace
