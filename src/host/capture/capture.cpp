@@ -17,6 +17,7 @@
 #include "host/capture/opl_log_writer.h"
 #include "host/capture/vgm_writer.h"
 #include "host/capture/wav_writer.h"
+#include "host/output/output_identity.h"
 #include "host/output/program_name.h"
 #include "host/sound/sample_time.h"
 #include "music/music.h"
@@ -143,8 +144,11 @@ bool CreateNew(CaptureFile& file, const std::string& path, const std::string& sh
   file.path = shown.empty() ? path : shown;
   if (path.empty()) return true;
   if (const int error = CaptureFileCreate(file, path, at_name)) {
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", ProgramName(), file.path.c_str(),
-                 error == EEXIST ? "the file exists" : std::strerror(error));
+    if (error == EEXIST)
+      std::fprintf(stderr, "%s: %s\n", ProgramName(), NotReplacedText(path, file.path).c_str());
+    else
+      std::fprintf(stderr, "%s: cannot create %s: %s\n", ProgramName(), file.path.c_str(),
+                   std::strerror(error));
     return false;
   }
   return true;

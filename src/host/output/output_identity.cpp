@@ -154,6 +154,14 @@ const char* OccupantText(PathOccupant occupant) {
   return "not a regular file";
 }
 
+std::string NotReplacedText(const std::string& path, const std::string& shown) {
+  const std::string& name = shown.empty() ? path : shown;
+  const PathOccupant occupant = OccupantOf(path);
+  if (occupant == PathOccupant::kNothing || occupant == PathOccupant::kRegularFile)
+    return name + " exists; not replaced";
+  return name + " is " + OccupantText(occupant) + ", not a regular file; not replaced";
+}
+
 std::optional<PathClash> FindOutputClash(const std::vector<std::string>& outputs) {
   Seen seen;
   for (size_t i = 0; i < outputs.size(); ++i) {

@@ -27,6 +27,11 @@ PathOccupant OccupantOf(const std::string& path);
 // "a directory", "a character device", ... ("" for kNothing, "a file" for a
 // regular file).
 const char* OccupantText(PathOccupant occupant);
+// Why an output is not made at `path`, which something holds already:
+// "x.vgm exists; not replaced", or, for what is not a regular file, what it
+// is ("x.vgm is a FIFO, not a regular file; not replaced"); `shown`, when
+// given, names the path.
+std::string NotReplacedText(const std::string& path, const std::string& shown = {});
 
 // Two paths of a run: `first` and `second` index the lists given.
 struct PathClash {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/output/output_identity.h"
+
 namespace host {
 namespace {
 
@@ -75,7 +77,7 @@ int WholeNewFileCommit(WholeNewFile& f) {
 }
 
 std::string WholeNewFileFailure(const std::string& path, int error) {
-  if (error == EEXIST) return path + " exists; not replaced";
+  if (error == EEXIST) return NotReplacedText(path);
   return "cannot write " + path + ": " + std::strerror(error);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/output/output_identity.h"
 #include "host/output/temp_output.h"
 #include "host/picture/frame_copy.h"
 #include "host/video/frame_picture.h"
@@ -89,7 +90,7 @@ bool VideoFileOpen(const VideoFileRequest& request) {
   const char* path = request.path.c_str();
   if (const int error = TempOutputCreate(g_video.out, request.path, AtItsName::kNothing)) {
     if (error == EEXIST)
-      std::fprintf(stderr, "%s: %s exists; not replaced\n", label, path);
+      std::fprintf(stderr, "%s: %s\n", label, NotReplacedText(request.path).c_str());
     else
       std::fprintf(stderr, "%s: cannot create %s: %s\n", label, path, std::strerror(error));
     return false;

@@ -454,17 +454,19 @@ TEST_F(ProgramTest, TheFiguresNeverGoOverWhatStandsAtTheirName) {
     const char* what;
     std::function<void()> arrange;
     std::string through_figures;  // afterwards; "" where the run writes its figures
+    std::string refusal;          // what stands there, as the one line says it
   };
+  const std::string link = " is a symbolic link, not a regular file; not replaced\n";
   const Case cases[] = {
-      {"a new name", [] {}, ""},
-      {"a file of the user's", [&] { write_mine(figures); }, "mine"},
+      {"a new name", [] {}, "", ""},
+      {"a file of the user's", [&] { write_mine(figures); }, "mine", " exists; not replaced\n"},
       {"a link to the user's file",
        [&] {
          write_mine(mine);
          symlink(mine.c_str(), figures.c_str());
        },
-       "mine"},
-      {"a dangling link", [&] { symlink(mine.c_str(), figures.c_str()); }, "nothing"},
+       "mine", link},
+      {"a dangling link", [&] { symlink(mine.c_str(), figures.c_str()); }, "nothing", link},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -476,7 +478,7 @@ TEST_F(ProgramTest, TheFiguresNeverGoOverWhatStandsAtTheirName) {
     const RunResult r = RunHscplay(dir_, {"--seconds", "0.2", INTRO_SONG_PATH},
                                    [&] { setenv("HSCPLAY_STATS", figures.c_str(), 1); });
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, taken ? "hscplay: HSCPLAY_STATS: " + figures + " exists; not replaced\n" : "");
+    EXPECT_EQ(r.err, taken ? "hscplay: HSCPLAY_STATS: " + figures + c.refusal : "");
     EXPECT_EQ(text_at(mine), mine_before);
     const std::string now = text_at(figures);
     if (taken) {

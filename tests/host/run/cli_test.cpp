@@ -308,6 +308,39 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitCode1) {
   }
 }
 
+// Whatever already stands at an output's name stays as it was, and the one
+// line says what it is.
+TEST_F(CliTest, WhatStandsAtAnOutputsNameIsKeptAndNamed) {
+  const fs::path run = dir_ / "run";
+  std::ofstream(run / "mine.dro") << "mine";
+  ASSERT_EQ(::mkfifo((run / "f.vgm").c_str(), 0600), 0);
+  fs::create_directory(run / "d.avi");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--dro", "mine.dro"}, "vitreous: mine.dro exists; not replaced\n"},
+      {{"--vgm", "f.vgm"}, "vitreous: f.vgm is a FIFO, not a regular file; not replaced\n"},
+      {{"--opl-log", "/dev/null"},
+       "vitreous: /dev/null is a character device, not a regular file; not replaced\n"},
+      {{"--video", "d.avi"},
+       "vitreous: --video: d.avi is a directory, not a regular file; not replaced\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.line);
+  }
+  EXPECT_EQ(test_support::FileText(run / "mine.dro"), "mine");
+  EXPECT_TRUE(fs::is_fifo(run / "f.vgm"));
+  EXPECT_TRUE(fs::is_empty(run / "d.avi"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // A start that fails takes away what it had made, so a retry starts clean.
 TEST_F(CliTest, AFailedStartLeavesNothingItMade) {
   const std::string deep = (dir_ / "rec" / "a" / "b").string();

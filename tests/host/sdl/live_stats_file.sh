@@ -34,7 +34,9 @@ for case in taken_at_start taken_meanwhile; do
   wait "$pid"
   code=$?
   [ "$code" = 255 ] || fail "exit code $code"
-  [ "$(cat "$case/stderr.txt")" = "vitreous: INTRO_LIVE_STATS: $PWD/$case/stats.tsv exists; not replaced" ] ||
+  refusal="exists; not replaced"
+  [ "$case" = taken_at_start ] && refusal="is a symbolic link, not a regular file; not replaced"
+  [ "$(cat "$case/stderr.txt")" = "vitreous: INTRO_LIVE_STATS: $PWD/$case/stats.tsv $refusal" ] ||
     fail "not the one line about the figures"
   [ "$(cat "$case/mine.tsv")" = mine ] && [ "$(cat "$case/stats.tsv")" = mine ] ||
     fail "the user's file was replaced"
