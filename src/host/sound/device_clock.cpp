@@ -54,10 +54,13 @@ void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_befo
   const pc::EmuTime since_last = now - clock.last_callback;
   const bool ran_dry = !first && since_last > 2 * clock.buffer_ps;
   if (ran_dry) ++clock.underruns;
+  // The wall clock taken back (a run held up goes on from where it stood):
+  // as sudden as running dry, the other way.
+  const bool jumped = ran_dry || (!first && since_last < 0);
   if (first) {
     clock.start_lag_ps = behind;
     clock.behind_ps = behind;
-  } else if (ran_dry) {
+  } else if (jumped) {
     // The stream starts again where it is: a lag that came at once is no
     // drift to average, and following it slowly would place the writes of
     // the next half second each at a different latency.
@@ -68,7 +71,7 @@ void DeviceClockFollow(DeviceClock& clock, pc::EmuTime now, int64_t samples_befo
   }
   clock.last_callback = now;
   const pc::EmuTime drift = clock.behind_ps - clock.start_lag_ps - clock.jumps_ps;
-  if (!first && !ran_dry) Steer(clock, drift, since_last);
+  if (!first && !jumped) Steer(clock, drift, since_last);
   clock.largest_drift_ps = std::max(clock.largest_drift_ps, drift < 0 ? -drift : drift);
 }
 

@@ -6,8 +6,9 @@
 // device truly takes its samples at, steered so that the stream's lag
 // behind the wall clock stays what it was at the device's start: each
 // register write then sounds a fixed time after it was made, however long
-// the run. Offsets that come at once (the device's late start, a stall)
-// are followed at once, by the latency the writes are placed at. Fed by
+// the run. Offsets that come at once (the device's late start, a stall, the
+// wall clock taken back after the run was held up) are followed at once, by
+// the latency the writes are placed at. Fed by
 // the audio callback; no device, no threads.
 #pragma once
 

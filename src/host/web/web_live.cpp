@@ -24,11 +24,9 @@ WebLiveState g_live;
 // has begun: its tests press Esc only then.
 PAGE_CALL(page_lens_scene) void page_lens_scene();
 
-// The screen's after_retrace: a clock that fell far behind (a page held up)
-// resynchronised, a tap kept as Esc for the lens scene, the scene's pace
-// noted, and the page told when the scene has begun.
-void AfterRetrace(pc::EmuTime emulated_now, const LensNews& lens) {
-  WebPacingAfterRetrace(emulated_now);
+// The screen's after_retrace: a tap kept as Esc for the lens scene, the
+// scene's pace noted, and the page told when the scene has begun.
+void AfterRetrace(pc::EmuTime /*emulated_now*/, const LensNews& lens) {
   WebScreenSetLensScene(lens.in_scene);
   if (!lens.keys_read) return;
   g_live.lens_last = LiveClockFigures();

@@ -67,10 +67,6 @@ void WebPacingStart() {
   SetLiveWaiter(WaitInPage);
 }
 
-void WebPacingAfterRetrace(pc::EmuTime emulated_now) {
-  if (LiveWallNow() - emulated_now > kWebLargestLag_ps) LiveClockResync(emulated_now);
-}
-
 void WebYield(int ms) {
   page_wait(ms);
 }

@@ -11,14 +11,8 @@
 
 namespace host {
 
-// How far the emulation may fall behind the wall clock (a page held up by
-// the browser) before the clock resynchronises instead of catching up.
-inline constexpr pc::EmuTime kWebLargestLag_ps = pc::kPsPerSecond / 4;
-
 // Installs the page's wait into the live clock.
 void WebPacingStart();
-// Once a retrace, after the clock's hold: resynchronises after a hold-up.
-void WebPacingAfterRetrace(pc::EmuTime emulated_now);
 // Yields to the browser for at least `ms` milliseconds.
 void WebYield(int ms);
 

@@ -128,6 +128,25 @@ TEST(DeviceClock, AStallIsTakenOverAtOnce) {
   EXPECT_EQ(clock.largest_drift_ps, 0);  // a jump, not a drift
 }
 
+// The run held up for 3 s (Ctrl+Z): the device's callback after it sees
+// the wall clock jump, and then the live clock taken back to where the run
+// stood. Both are followed at once; neither is drift to steer against.
+TEST(DeviceClock, AWallClockTakenBackIsFollowedAtOnce) {
+  DeviceClock clock;
+  ASSERT_TRUE(DeviceClockInit(clock, kRateHz, kBufferSamples));
+  const pc::EmuTime buffer = SamplesToPs(kBufferSamples, kRateHz);
+  pc::EmuTime now = 0;
+  for (int64_t i = 0; i < 200; ++i) {
+    if (i == 100) now += 3000 * kMs;
+    if (i == 101) now -= 3000 * kMs;
+    DeviceClockFollow(clock, now, i * kBufferSamples);
+    now += buffer;
+  }
+  EXPECT_EQ(clock.behind_ps, 0);
+  EXPECT_EQ(clock.largest_drift_ps, 0);
+  EXPECT_EQ(clock.steer_rate_hz, kRateHz);
+}
+
 TEST(DeviceClock, ACallbackLateByMoreThanABufferIsAnUnderrun) {
   DeviceClock clock;
   ASSERT_TRUE(DeviceClockInit(clock, kRateHz, kBufferSamples));

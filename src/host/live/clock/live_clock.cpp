@@ -125,10 +125,12 @@ void LiveClockHold(pc::EmuTime emulated_now) {
     HoldWhilePaused(emulated_now);
     if (LiveWallNow() < emulated_now) LiveSleepUntil(emulated_now);
   }
-  // Behind: the host was slow, or the sleep overshot.
+  // Behind: the host was slow, or the sleep overshot; or held up, and then
+  // the run goes on from here.
   const pc::EmuTime after = LiveWallNow();
   s.largest_lag_ps = std::max(s.largest_lag_ps, after - emulated_now);
-  const double wall_s = static_cast<double>(after) / pc::kPsPerSecond;
+  if (after - emulated_now > kLiveLargestLag_ps) LiveClockResync(emulated_now);
+  const double wall_s = static_cast<double>(LiveWallNow()) / pc::kPsPerSecond;
   if (s.retraces == 0) s.first_retrace_wall_s = wall_s;
   s.last_retrace_wall_s = wall_s;
   ++s.retraces;

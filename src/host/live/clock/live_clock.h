@@ -35,8 +35,13 @@ void SetLiveWaiter(LiveWaiter waiter);
 // held up (a hidden browser tab) the run goes on from where it stood instead
 // of catching up.
 void LiveClockResync(pc::EmuTime wall);
+// How far the emulation may fall behind the wall clock before the clock
+// resynchronises instead of racing to catch up: a run held up for longer
+// (stopped with Ctrl+Z, a hidden tab, a debugger) goes on from where it
+// stood, its music with it.
+inline constexpr pc::EmuTime kLiveLargestLag_ps = pc::kPsPerSecond / 4;
 // The pacer (pc::SetPacer): blocks until the wall clock reaches emulated_now,
-// and while the clock is paused.
+// and while the clock is paused; resynchronises beyond kLiveLargestLag_ps.
 void LiveClockHold(pc::EmuTime emulated_now);
 // The pause, as an emulator's (any thread): the emulation holds at its next
 // retrace, and the live sound plays silence; going on moves the wall

@@ -77,5 +77,30 @@ TEST(LiveClockPause, ABreakEndsThePause) {
       ::testing::ExitedWithCode(255), "");
 }
 
+// Behind the wall clock by a little (a slow frame), the emulation runs on
+// to catch up; held up for longer (Ctrl+Z, a debugger), it goes on from
+// where it stood instead of racing through what it missed.
+TEST(LiveClockHold, CatchesUpALittleAndGoesOnAfterAHoldUp) {
+  constexpr pc::EmuTime kStood_ps = pc::kPsPerSecond;
+  const struct {
+    pc::EmuTime behind_ps;
+    bool goes_on_from_where_it_stood;
+  } cases[] = {
+      {kLiveLargestLag_ps / 2, false},
+      {kLiveLargestLag_ps * 2, true},
+      {60 * pc::kPsPerSecond, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.behind_ps);
+    LiveClockStart();
+    LiveClockResync(kStood_ps + c.behind_ps);  // the wall clock has gone on meanwhile
+    LiveClockHold(kStood_ps);
+    const pc::EmuTime wall = LiveWallNow();
+    EXPECT_EQ(wall < kStood_ps + c.behind_ps, c.goes_on_from_where_it_stood);
+    EXPECT_GE(wall, kStood_ps);
+    EXPECT_GE(LiveClockFigures().largest_lag_ps, c.behind_ps);
+  }
+}
+
 }  // namespace
 }  // namespace host
