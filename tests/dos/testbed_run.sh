@@ -284,6 +284,9 @@ show_guest() {
   echo "testbed_run.sh: after $((SECONDS - started)) s, $(emulator_seconds) s of them the emulator's" >&2
   [ "$emulator" = qemu ] || return
   monitor "info registers" | grep -E '^(EAX|ESI|EIP|CS |SS |CR0)' >&2
+  local state
+  state="$(display_state)"
+  [ "$state" = text ] || { echo "its display: ${state:-not yet on}" >&2; return; }
   monitor "xp /2000hx 0xB8000" | python3 -c '
 import re, sys
 words = [int(w, 16) for line in sys.stdin if re.match(r"[0-9a-f]+: ", line)
