@@ -64,6 +64,15 @@
         mov     %ax, %ss
 .endm
 
+// The manager's function AX = FUNCTION through INT 67h; where it answers
+// with an error (AH not 0), the program ends at vcpi_failed.
+.macro VCPI_OR_FAIL function
+        mov     $\function, %ax
+        int     $0x67
+        test    %ah, %ah
+        jnz     vcpi_failed
+.endm
+
 // EnterVcpi: from V86 mode with DS = ES = CS = SS = the load segment.
 // Returns with carry set where there is no VCPI; otherwise in protected
 // mode with every data segment register on DATA, or not at all (one
@@ -100,28 +109,19 @@ EnterVcpi:
         mov     %ax, %es
         xor     %di, %di
         mov     $vcpi_gdt + SERVER, %si
-        mov     $0xDE01, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE01
         movl    %ebx, vcpi_server
         movw    vcpi_tables, %ax
         // CR3 and the page directory's first entry: physical addresses.
         mov     %ax, %cx
         shr     $8, %cx
-        mov     $0xDE06, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE06
         andl    $0xFFFFF000, %edx
         movl    %edx, vcpi_switch
         movw    vcpi_tables, %cx
         shr     $8, %cx
         inc     %cx
-        mov     $0xDE06, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE06
         andl    $0xFFFFF000, %edx
         orb     $7, %dl                 // present, writable, user
         movw    vcpi_tables, %ax
@@ -129,10 +129,7 @@ EnterVcpi:
         movl    %edx, %es:0
         // The IDT: every vector a fault but the 16 hardware interrupts,
         // wherever the manager put the interrupt controllers.
-        mov     $0xDE0A, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE0A
         movw    vcpi_tables, %ax
         add     $0x200, %ax
         mov     %ax, %es
