@@ -12,6 +12,7 @@
 // segments. The timer and keyboard handlers are the host's protected-mode
 // vectors 08h and 09h, which it calls in either mode; INT 1Bh, 23h and 24h
 // stay real-mode vectors, on the real-mode thunks of start.S.
+#include "dos/registers.inc"
         .code16
         .text
 
@@ -68,10 +69,7 @@ EnterDpmi:
         jc      dpmi_failed
         movw    %bx, g_dos_data_selector
         movb    $1, g_dos_mode
-        mov     %bx, %ds
-        mov     %bx, %es
-        mov     %bx, %fs
-        mov     %bx, %gs
+        LOAD_SEGMENTS %bx
         mov     %bx, %ss
         // The processor's faults are the program's: a run-time error that
         // gives the vectors back, where the host would end its client with
@@ -100,10 +98,7 @@ dpmi_fault:
         lretl
 dpmi_faulted:
         movw    %cs:g_dos_data_selector, %ax
-        mov     %ax, %ds
-        mov     %ax, %es
-        mov     %ax, %fs
-        mov     %ax, %gs
+        LOAD_SEGMENTS %ax
         calll   DosOnProcessorFault
 
 dpmi_refused:                           // still in V86 mode
@@ -235,26 +230,11 @@ DpmiGiveBackIrqs:
 // with the host's 32-bit frame and going on to its 16:32 vectors.
 .macro DPMI_IRQ_THUNK name, handler, old_vector
 \name:
-        push    %ds
-        push    %es
-        push    %fs
-        push    %gs
-        pushal
-        movw    %cs:g_dos_data_selector, %ax
-        mov     %ax, %ds
-        mov     %ax, %es
-        movw    %ss, dpmi_irq_saved_ss
-        movl    %esp, dpmi_irq_saved_esp
-        mov     %ax, %ss
-        movl    $__irq_stack_top, %esp
-        cld
+        SAVE_INTERRUPTED
+        ENTER_IRQ_STACK dpmi_irq_saved_ss, dpmi_irq_saved_esp
         calll   \handler
         lss     dpmi_irq_saved_esp, %esp
-        popal
-        pop     %gs
-        pop     %fs
-        pop     %es
-        pop     %ds
+        RESTORE_INTERRUPTED
         ljmpl   *%cs:\old_vector
 .endm
         DPMI_IRQ_THUNK DpmiTimerThunk, DosOnTimerTick, dpmi_old_timer

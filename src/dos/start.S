@@ -13,6 +13,7 @@
 // base: as a DPMI client (dpmi.S) or under VCPI (vcpi.S).
 // The C++ side calls these routines with 32-bit calls (calll/retl) and the
 // i386 calling convention: EAX, ECX, EDX are the callee's to use.
+#include "dos/registers.inc"
         .code16
         .section .start, "ax"
         .globl _start
@@ -187,10 +188,7 @@ EnterUnreal:
         retl                            // protected mode: limits are ours
 4:      pushfl
         cli
-        push    %ds
-        push    %es
-        push    %fs
-        push    %gs
+        PUSH_SEGMENTS
         mov     %ss, %dx
         lgdtl   %cs:gdt_descriptor
         movl    %cr0, %eax
@@ -198,19 +196,13 @@ EnterUnreal:
         movl    %eax, %cr0
         jmp     5f
 5:      mov     $8, %cx
-        mov     %cx, %ds
-        mov     %cx, %es
-        mov     %cx, %fs
-        mov     %cx, %gs
+        LOAD_SEGMENTS %cx
         mov     %cx, %ss
         andb    $0xFE, %al
         movl    %eax, %cr0
         jmp     6f
 6:      mov     %dx, %ss
-        pop     %gs
-        pop     %fs
-        pop     %es
-        pop     %ds
+        POP_SEGMENTS
         popfl
         retl
 
@@ -225,37 +217,15 @@ EnterUnreal:
         movb    $\number, %al
         jmp     ProtectedModeInterrupt
 1:      pushal
-        push    %ds
-        push    %es
-        push    %fs
-        push    %gs
+        PUSH_SEGMENTS
         movl    %esp, %cs:saved_esp
-        movw    g_dos_registers + 26, %es
-        movl    g_dos_registers + 0, %eax
-        movl    g_dos_registers + 4, %ebx
-        movl    g_dos_registers + 8, %ecx
-        movl    g_dos_registers + 12, %edx
-        movl    g_dos_registers + 16, %esi
-        movl    g_dos_registers + 20, %edi
-        movw    g_dos_registers + 24, %ds
+        LOAD_DOS_REGISTERS
         int     $\number
-        pushf
-        movl    %eax, %cs:g_dos_registers + 0
-        pop     %ax
-        movw    %ax, %cs:g_dos_registers + 28
-        movl    %ebx, %cs:g_dos_registers + 4
-        movl    %ecx, %cs:g_dos_registers + 8
-        movl    %edx, %cs:g_dos_registers + 12
-        movl    %esi, %cs:g_dos_registers + 16
-        movl    %edi, %cs:g_dos_registers + 20
-        movw    %es, %cs:g_dos_registers + 26
+        STORE_DOS_REGISTERS
         mov     %cs, %ax
         mov     %ax, %ss
         movl    %cs:saved_esp, %esp
-        pop     %gs
-        pop     %fs
-        pop     %es
-        pop     %ds
+        POP_SEGMENTS
         popal
         cld
         calll   EnterUnreal
@@ -273,28 +243,13 @@ EnterUnreal:
 .macro IRQ_THUNK name, handler, old_vector
         .globl \name
 \name:
-        push    %ds
-        push    %es
-        push    %fs
-        push    %gs
-        pushal
-        movw    %cs:g_dos_data_selector, %ax
-        mov     %ax, %ds
-        mov     %ax, %es
-        movw    %ss, irq_saved_ss
-        movl    %esp, irq_saved_esp
-        mov     %ax, %ss
-        movl    $__irq_stack_top, %esp
-        cld
+        SAVE_INTERRUPTED
+        ENTER_IRQ_STACK irq_saved_ss, irq_saved_esp
         calll   EnterUnreal
         calll   \handler
         movw    irq_saved_ss, %ss
         movl    irq_saved_esp, %esp
-        popal
-        pop     %gs
-        pop     %fs
-        pop     %es
-        pop     %ds
+        RESTORE_INTERRUPTED
         ljmp    *%cs:\old_vector
 .endm
         IRQ_THUNK DosTimerThunk, DosOnTimerTick, g_dos_old_timer

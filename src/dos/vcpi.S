@@ -18,6 +18,7 @@
 //   The program ends from V86 mode (DOS's 4Ch goes there as every DOS
 // call does): the manager's own tables were never changed, and DOS frees
 // the block that held ours.
+#include "dos/registers.inc"
         .code16
         .text
 
@@ -59,11 +60,17 @@
 // Where protected mode is entered: no stack yet, the segments undefined.
 .macro PM_SEGMENTS
         mov     $DATA, %ax
-        mov     %ax, %ds
-        mov     %ax, %es
-        mov     %ax, %fs
-        mov     %ax, %gs
+        LOAD_SEGMENTS %ax
         mov     %ax, %ss
+.endm
+
+// The manager's function AX = FUNCTION through INT 67h; where it answers
+// with an error (AH not 0), the program ends at vcpi_failed.
+.macro VCPI_OR_FAIL function
+        mov     $\function, %ax
+        int     $0x67
+        test    %ah, %ah
+        jnz     vcpi_failed
 .endm
 
 // EnterVcpi: from V86 mode with DS = ES = CS = SS = the load segment.
@@ -102,28 +109,19 @@ EnterVcpi:
         mov     %ax, %es
         xor     %di, %di
         mov     $vcpi_gdt + SERVER, %si
-        mov     $0xDE01, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE01
         movl    %ebx, vcpi_server
         movw    vcpi_tables, %ax
         // CR3 and the page directory's first entry: physical addresses.
         mov     %ax, %cx
         shr     $8, %cx
-        mov     $0xDE06, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE06
         andl    $0xFFFFF000, %edx
         movl    %edx, vcpi_switch
         movw    vcpi_tables, %cx
         shr     $8, %cx
         inc     %cx
-        mov     $0xDE06, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE06
         andl    $0xFFFFF000, %edx
         orb     $7, %dl                 // present, writable, user
         movw    vcpi_tables, %ax
@@ -131,10 +129,7 @@ EnterVcpi:
         movl    %edx, %es:0
         // The IDT: every vector a fault but the 16 hardware interrupts,
         // wherever the manager put the interrupt controllers.
-        mov     $0xDE0A, %ax
-        int     $0x67
-        test    %ah, %ah
-        jnz     vcpi_failed
+        VCPI_OR_FAIL 0xDE0A
         movw    vcpi_tables, %ax
         add     $0x200, %ax
         mov     %ax, %es
@@ -271,27 +266,11 @@ real_mode_vector:
         ret
 
 v86_call:                               // V86 mode
-        movw    g_dos_registers + 26, %es
-        movl    g_dos_registers + 0, %eax
-        movl    g_dos_registers + 4, %ebx
-        movl    g_dos_registers + 8, %ecx
-        movl    g_dos_registers + 12, %edx
-        movl    g_dos_registers + 16, %esi
-        movl    g_dos_registers + 20, %edi
-        movw    g_dos_registers + 24, %ds
+        LOAD_DOS_REGISTERS
         pushf                           // as INT does
         cli
         lcall   *%cs:v86_target
-        pushf
-        movl    %eax, %cs:g_dos_registers + 0
-        pop     %ax
-        movw    %ax, %cs:g_dos_registers + 28
-        movl    %ebx, %cs:g_dos_registers + 4
-        movl    %ecx, %cs:g_dos_registers + 8
-        movl    %edx, %cs:g_dos_registers + 12
-        movl    %esi, %cs:g_dos_registers + 16
-        movl    %edi, %cs:g_dos_registers + 20
-        movw    %es, %cs:g_dos_registers + 26
+        STORE_DOS_REGISTERS
         cli
         jmp     v86_back
 
@@ -310,10 +289,7 @@ vcpi_irq_stubs:
 // nothing).
 vcpi_reflect:
         pushal
-        push    %ds
-        push    %es
-        push    %fs
-        push    %gs
+        PUSH_SEGMENTS
         mov     $DATA, %ax
         mov     %ax, %ds
         mov     %ax, %es
@@ -338,10 +314,7 @@ vcpi_reflect:
         movl    $v86_reflect, %edx
         movl    $V86_FLAGS, %ecx
         call    to_v86
-3:      pop     %gs
-        pop     %fs
-        pop     %es
-        pop     %ds
+3:      POP_SEGMENTS
         popal
         add     $2, %sp
         iret
@@ -364,11 +337,7 @@ vcpi_fault:
 .macro V86_IRQ_THUNK name, handler, old_vector
         .globl \name
 \name:
-        push    %ds
-        push    %es
-        push    %fs
-        push    %gs
-        pushal
+        SAVE_INTERRUPTED
         mov     %cs, %ax
         mov     %ax, %ds
         movw    %ss, v86_irq_ss
@@ -377,11 +346,7 @@ vcpi_fault:
         movl    $1f, v86_irq_resume
         movl    $pm_irq, vcpi_switch_eip
         jmp     to_protected
-1:      popal
-        pop     %gs
-        pop     %fs
-        pop     %es
-        pop     %ds
+1:      RESTORE_INTERRUPTED
         ljmp    *%cs:\old_vector
 .endm
         V86_IRQ_THUNK VcpiTimerThunk, DosOnTimerTick, g_dos_old_timer

@@ -40,7 +40,11 @@
 #                     pass by). Given again, the next keys are for the next
 #                     time the display leaves text mode. On Bochs: QEMU's
 #                     keyboard loses every second byte of a sequence.
-#   --timeout SECONDS the whole run at most (default 120)
+#   --timeout SECONDS the emulator's processor time for the whole run at
+#                     most (default 120), and three times that in real time:
+#                     a loaded host slows the guest down without cutting it
+#                     short, while a guest that spins or waits at a prompt
+#                     still ends; then its screen and registers are shown
 #   --keep-log FILE   the emulator's log copied there
 # Exit code 0 once the guest has run AUTOEXEC.BAT to its end; 1 when the
 # emulator failed or the time ran out (its log on standard error); 2 on a
@@ -164,7 +168,8 @@ if [ -n "$drive_b" ]; then
   [ -z "$(ls -A "$drive_b")" ] || mcopy -s -i "$work/b.img" "$drive_b"/* :: || exit 1
 fi
 
-# monitor COMMAND: one command to QEMU's monitor, once it has answered.
+# monitor COMMAND: one command to QEMU's monitor, once it has answered;
+# its answer on standard output.
 monitor() {
   timeout 5 python3 -c '
 import socket, sys, time
@@ -176,10 +181,11 @@ def until_prompt():
         chunk = s.recv(4096)
         if not chunk: break
         seen += chunk
+    return seen
 until_prompt()
 s.sendall(sys.argv[2].encode() + b"\n")
-until_prompt()
-' "$work/monitor.sock" "$1" >/dev/null 2>&1
+sys.stdout.write(until_prompt().decode("latin-1").replace("\r", ""))
+' "$work/monitor.sock" "$1" 2>/dev/null
 }
 
 # display_state: text, graphics or nothing yet. Text mode is 720 pixels
@@ -189,7 +195,7 @@ display_state() {
   local size
   if [ "$emulator" = qemu ]; then
     rm -f "$work/screen.ppm"
-    monitor "screendump $work/screen.ppm"
+    monitor "screendump $work/screen.ppm" >/dev/null
     [ -s "$work/screen.ppm" ] || return
     size="$(head -c 20 "$work/screen.ppm" | sed -n 2p | tr ' ' x)"
     [ "$size" = 640x480 ] && return
@@ -212,7 +218,7 @@ press() {
     [ "$action" = keyup ] && return
     local hold_ms=100
     [ "$action" = keydown ] && hold_ms=1000
-    monitor "sendkey $(tr '[:upper:]+' '[:lower:]-' <<<"$names") $hold_ms"
+    monitor >/dev/null "sendkey $(tr '[:upper:]+' '[:lower:]-' <<<"$names") $hold_ms"
   else
     xdotool windowfocus --sync "$window" "$action" "$names" 2>/dev/null
   fi
@@ -263,13 +269,43 @@ else
   printf 'c\n' >&4
 fi
 
-deadline=$((SECONDS + timeout_s))
+# emulator_seconds: the processor time the emulator has had, all its
+# threads: how far the guest has got, whatever else the host runs.
+clock_ticks="$(getconf CLK_TCK)"
+emulator_seconds() {
+  local fields
+  fields="$(sed 's/.*) //' "/proc/$emulator_pid/stat" 2>/dev/null)" || { echo 0; return; }
+  set -- $fields
+  echo $(((${12} + ${13}) / clock_ticks))
+}
+
+# show_guest: where a run that did not end stands, on standard error.
+show_guest() {
+  echo "testbed_run.sh: after $((SECONDS - started)) s, $(emulator_seconds) s of them the emulator's" >&2
+  [ "$emulator" = qemu ] || return
+  monitor "info registers" | grep -E '^(EAX|ESI|EIP|CS |SS |CR0)' >&2
+  local state
+  state="$(display_state)"
+  [ "$state" = text ] || { echo "its display: ${state:-not yet on}" >&2; return; }
+  monitor "xp /2000hx 0xB8000" | python3 -c '
+import re, sys
+words = [int(w, 16) for line in sys.stdin if re.match(r"[0-9a-f]+: ", line)
+         for w in line.split(":")[1].split()]
+text = bytes(w & 0xFF for w in words).decode("cp437")
+lines = [text[i:i + 80].rstrip() for i in range(0, len(text), 80)]
+while lines and not lines[-1]: lines.pop()
+print("its text screen:", *("  | " + line for line in lines), sep="\n")
+' >&2
+}
+
+started=$SECONDS
 next_press=0
 episode=-1  # the times the display has left text mode, less one
 in_graphics=0
 while kill -0 "$emulator_pid" 2>/dev/null; do
-  if ((SECONDS >= deadline)); then
-    echo "testbed_run.sh: $emulator ($mode) did not end within $timeout_s s" >&2
+  if ((SECONDS - started >= 3 * timeout_s)) || (($(emulator_seconds) >= timeout_s)); then
+    echo "testbed_run.sh: $emulator ($mode) did not end within $timeout_s s of its own or $((3 * timeout_s)) s" >&2
+    show_guest
     kill "$emulator_pid" 2>/dev/null
     break
   fi
