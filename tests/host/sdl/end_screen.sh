@@ -35,6 +35,19 @@ wait_for_end_screen() {
   return 1
 }
 
+# dismiss_end_screen PID WINDOW: presses space at the end screen until the
+# program has ended (a key may come before the window takes keys), for at
+# most 30 s; then its exit code.
+dismiss_end_screen() {
+  local _
+  for _ in $(seq 60); do
+    kill -0 "$1" 2>/dev/null || break
+    xdotool key --window "$2" space 2>/dev/null
+    sleep 0.5
+  done
+  wait "$1"
+}
+
 # The lens scene begins as the last line of text has slid into place (rows
 # 120-159 of the picture, which the lens leaves alone as it sets out). Its
 # first frame is the one before the first frame in which a run that shows

@@ -59,12 +59,7 @@ wait_title "Vitreous (paused)" || { echo "not paused again"; kill "$pid"; exit 1
 xdotool mousemove --window "$window" 100 100 click 1
 wait_title "Vitreous" || { echo "a click did not go on"; kill "$pid"; exit 1; }
 wait_for_end_screen "$window" 60 || { echo "the end screen did not show"; tail -3 live/frames.tsv; cat stderr.txt; kill "$pid"; wait "$pid"; exit 1; }
-for _ in $(seq 60); do
-  kill -0 "$pid" 2>/dev/null || break
-  xdotool key --window "$window" space 2>/dev/null
-  sleep 0.5
-done
-wait "$pid"
+dismiss_end_screen "$pid" "$window"
 echo "$?" >exit_code.txt
 INSIDE
 chmod +x inside.sh

@@ -69,12 +69,7 @@ if ! wait_for_end_screen "$window" 90; then
   exit 1
 fi
 xdotool keyup --window "$window" Escape
-for _ in $(seq 60); do
-  kill -0 "$pid" 2>/dev/null || break
-  xdotool key --window "$window" space 2>/dev/null
-  sleep 0.5
-done
-wait "$pid"
+dismiss_end_screen "$pid" "$window"
 echo "$?" >exit_code.txt
 INSIDE
 chmod +x inside.sh
